@@ -1,0 +1,48 @@
+// The text screen: the two graphics modes, text colour, text output with its
+// wrapping and scrolling, and the printed form of game numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvane::console {
+
+// Texts are byte strings of code page 437.
+using Text = std::string;
+
+enum class ScreenMode : uint8_t {
+  kNone,   // the display as the program found it
+  kTitle,  // 320 x 200 pixels, 40 x 25 text in 8 x 8 cells
+  kPlay,   // 640 x 480 pixels, 80 x 30 text in 8 x 16 cells
+};
+inline constexpr ScreenMode kTitleMode = ScreenMode::kTitle;
+inline constexpr ScreenMode kPlayMode = ScreenMode::kPlay;
+
+void SetScreenMode(ScreenMode mode);
+void SetColour(int colour);
+void ClearScreen();
+void PrintText(std::string_view text, bool end_line);
+void PrintNumber(float value, bool end_line);
+
+// The printed form of a game number: sign position, then seven significant digits.
+std::string NumberForm(float value);
+Text UpperCase(std::string_view text);
+
+// What a test or a host may read back of the screen.
+struct ScreenView {
+  ScreenMode mode;
+  int width, height;     // pixels
+  int columns, rows;     // text grid
+  int cursor_row;        // from 1
+  int cursor_column;     // from 1; columns + 1 means past the right edge
+  int colour;
+  const uint8_t* pixels;  // width * height colour numbers
+};
+ScreenView ViewScreen();
+// The characters last drawn into a row of the text grid (row from 1), blanks for empty cells.
+Text ScreenRow(int row);
+// The colour the character of a cell was drawn in (row, column from 1); 0 for an empty cell.
+int CellColour(int row, int column);
+
+}  // namespace quorvane::console

@@ -1,0 +1,95 @@
+// The host contract: everything the console needs of the machine, and nothing more.
+//
+// Two threads meet here. The game thread runs the game and the console; it is the
+// only one that draws, waits, reads redirected input or writes redirected output.
+// The keyboard side runs on a thread of the host's own (the window's event thread
+// for the SDL host) and only ever calls the KeyboardSink, which never blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace quorvane::host {
+
+// One key event as the PC keyboard reports it (scan code set 1).
+struct PcKey {
+  enum class Kind : uint8_t {
+    kOrdinary,  // a key that may yield a character or a key code
+    kModifier,  // Shift, Ctrl, Alt or a lock key pressed alone: yields nothing
+    kBreak,     // the break key (Ctrl+Break)
+    kPause,     // the pause key (Ctrl+Num Lock)
+  };
+  Kind kind = Kind::kOrdinary;
+  bool down = true;       // false for a release
+  bool extended = false;  // arrived behind the 0xE0 prefix: the separate cursor block and friends
+  uint8_t scan = 0;       // set-1 make code
+  uint8_t character = 0;  // code page 437 byte; 0 when the key yields no character
+  uint8_t keycode = 0;    // PC key code; for keys without a character, the extended key code
+};
+
+// The local time of day, to the hundredth of a second.
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+// Implemented by the console; called by the host's keyboard side.
+class KeyboardSink {
+ public:
+  virtual ~KeyboardSink() = default;
+  // Keyboard thread. A key went down or up. Never blocks.
+  virtual void OnKey(const PcKey& key) = 0;
+  // Any thread. The player closed the window or the process got SIGINT, SIGTERM or
+  // SIGHUP: the run ends now, cleanly, with status 0. Never blocks.
+  virtual void OnQuit() = 0;
+};
+
+inline constexpr uint64_t kNoDeadline = UINT64_MAX;
+
+// Implemented by each host.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Game thread, once, before any other call. The sink outlives the host's use of it.
+  virtual void Attach(KeyboardSink* sink) = 0;
+
+  // Game thread, never blocks. Shows an indexed frame of width x height colour
+  // numbers (0 to 15). The host copies it; it is shown at the display's next refresh.
+  virtual void Present(const uint8_t* pixels, int width, int height) = 0;
+  // Game thread, never blocks. The console has left its screen modes: give the
+  // display back as it was found.
+  virtual void ReleaseDisplay() = 0;
+
+  // Any thread, never blocks. A monotonic clock in nanoseconds.
+  virtual uint64_t MonotonicNanos() = 0;
+  // Game thread, never blocks. The local time of day.
+  virtual TimeOfDay LocalTime() = 0;
+
+  // Game thread, blocks. Sleeps until the monotonic clock reaches deadline_ns
+  // (kNoDeadline: no deadline), until Wake() is called, or, when watch_input is
+  // set, until redirected standard input has bytes or has ended. A Wake() made
+  // before the call makes it return at once. It may return early; callers check.
+  virtual void WaitUntil(uint64_t deadline_ns, bool watch_input) = 0;
+  // Any thread, never blocks. Ends the game thread's current or next WaitUntil.
+  virtual void Wake() = 0;
+
+  // Any thread, never blocks. A short tone; silent where there is no audio device.
+  virtual void Beep() = 0;
+
+  // Any thread, never blocks. Standard input counts as redirected when it is a
+  // pipe, a socket or a regular file; standard output likewise.
+  virtual bool InputRedirected() = 0;
+  virtual bool OutputRedirected() = 0;
+  // Game thread, never blocks. Reads up to n bytes of redirected standard input:
+  // the count read, 0 at the end of input, -1 when nothing is there yet.
+  virtual long ReadInput(uint8_t* buffer, size_t n) = 0;
+  // Game thread. Writes UTF-8 text to redirected standard output; a failed write
+  // (closed pipe, full disk) is dropped and never ends the game.
+  virtual void WriteOutput(std::string_view utf8) = 0;
+};
+
+}  // namespace quorvane::host
