@@ -1,1 +1,174 @@
-// placeholder
+#include "console/events.h"
+
+#include <cmath>
+
+#include "console/run_control.h"
+#include "console/state.h"
+
+namespace quorvane::console {
+namespace detail {
+std::atomic<bool> g_press_signal{false};
+int g_dispatch_count = 0;
+}  // namespace detail
+
+namespace {
+
+// A coordinate as a whole pixel coordinate: nearest, a half to the even neighbour.
+// Far-off values become a coordinate that is off every screen.
+int PixelCoordinate(float v) {
+  if (!(std::fabs(v) < 1e6f)) return -1000000;
+  return static_cast<int>(std::nearbyint(v));
+}
+
+void Plot(ConsoleCore& c, int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= c.width || y >= c.height) return;
+  c.pixels[static_cast<size_t>(y) * c.width + x] = static_cast<uint8_t>(colour);
+  c.dirty = true;
+}
+
+ArrowSlot& SlotOf(int key_number) {
+  if (key_number < kArrowUp || key_number > kArrowDown) Fatal(FatalError::kIllegalFunctionCall);
+  return Core().slots[key_number - kArrowUp];
+}
+
+void Enqueue(ConsoleCore& c, int slot) {
+  c.dispatch_queue[(c.dispatch_head + detail::g_dispatch_count) % 4] = slot;
+  ++detail::g_dispatch_count;
+  c.slots[slot].queued = true;
+}
+
+// A collected press: a slot that is already pending absorbs it.
+void RecordPress(ConsoleCore& c, int slot) {
+  ArrowSlot& s = c.slots[slot];
+  if (!s.enabled.load(std::memory_order_relaxed) || s.pending) return;
+  s.pending = true;
+  if (!s.suspended && s.handler != nullptr) Enqueue(c, slot);
+}
+
+}  // namespace
+
+void SetPixel(float x, float y, int colour) {
+  ConsoleCore& c = Core();
+  if (colour < 0 || colour > 15) Fatal(FatalError::kIllegalFunctionCall);
+  Plot(c, PixelCoordinate(x), PixelCoordinate(y), colour);
+}
+
+int ReadPixel(float x, float y) {
+  const ConsoleCore& c = Core();
+  const int px = PixelCoordinate(x);
+  const int py = PixelCoordinate(y);
+  if (px < 0 || py < 0 || px >= c.width || py >= c.height) return -1;
+  return c.pixels[static_cast<size_t>(py) * c.width + px];
+}
+
+void DrawCircle(float x, float y, float radius, int colour) {
+  ConsoleCore& c = Core();
+  if (radius < 0 || colour < 0 || colour > 15) Fatal(FatalError::kIllegalFunctionCall);
+  const int cx = PixelCoordinate(x);
+  const int cy = PixelCoordinate(y);
+  const int r = PixelCoordinate(radius);
+  if (r < 0) return;  // too large to be anywhere on the screen
+  int a = 0, b = r, d = 1 - r;
+  for (;;) {
+    Plot(c, cx + a, cy + b, colour);
+    Plot(c, cx - a, cy + b, colour);
+    Plot(c, cx + a, cy - b, colour);
+    Plot(c, cx - a, cy - b, colour);
+    Plot(c, cx + b, cy + a, colour);
+    Plot(c, cx - b, cy + a, colour);
+    Plot(c, cx + b, cy - a, colour);
+    Plot(c, cx - b, cy - a, colour);
+    if (a >= b) break;
+    if (d < 0) {
+      d += 2 * a + 3;
+    } else {
+      d += 2 * (a - b) + 5;
+      --b;
+    }
+    ++a;
+  }
+}
+
+void EnableArrowKey(int key_number) {
+  SlotOf(key_number).enabled.store(true, std::memory_order_release);
+}
+
+void OnArrowKey(int key_number, ArrowHandler handler) {
+  ConsoleCore& c = Core();
+  ArrowSlot& s = SlotOf(key_number);
+  s.handler = handler;
+  if (s.enabled.load(std::memory_order_relaxed) && s.pending && !s.suspended && !s.queued &&
+      handler != nullptr) {
+    Enqueue(c, key_number - kArrowUp);
+  }
+}
+
+bool Collect() {
+  ConsoleCore& c = Core();
+  if (!detail::g_press_signal.exchange(false, std::memory_order_acq_rel)) return false;
+  if (c.quit.load()) EndForQuit();
+  if (c.pause_request.exchange(false)) {
+    c.paused = !c.paused;
+    c.paused_shared.store(c.paused, std::memory_order_release);
+  }
+  for (int slot = 0; slot < 4; ++slot) {
+    if (c.slots[slot].press_waiting.exchange(false)) RecordPress(c, slot);
+  }
+  return c.break_request.load();
+}
+
+namespace detail {
+
+void CollectAndDispatch() {
+  ConsoleCore& c = Core();
+  // A break lifts a pause here and waits for the next BreakCheck, which ends the run.
+  auto collect = [&c] {
+    if (Collect()) {
+      c.paused = false;
+      c.paused_shared.store(false, std::memory_order_release);
+      g_press_signal.store(true);
+    }
+  };
+  collect();
+  while (c.paused) {
+    HostWait(host::kNoDeadline, false);
+    collect();
+  }
+  if (g_dispatch_count == 0) return;
+
+  const int slot = c.dispatch_queue[c.dispatch_head];
+  c.dispatch_head = (c.dispatch_head + 1) % 4;
+  --g_dispatch_count;
+  ArrowSlot& s = c.slots[slot];
+  s.queued = false;
+  s.pending = false;
+  s.suspended = true;
+  s.handler();
+  s.suspended = false;
+  if (s.pending) Enqueue(c, slot);
+}
+
+}  // namespace detail
+
+StepPacer::StepPacer(double steps_per_second, int counts_per_step)
+    : step_ns_(static_cast<uint64_t>(1e9 / steps_per_second)),
+      counts_per_step_(counts_per_step),
+      counts_per_slice_(counts_per_step >= 10 ? counts_per_step / 10 : 1) {}
+
+void StepPacer::Count(float count) {
+  const int n = static_cast<int>(count);
+  if (n % counts_per_slice_ != 0) return;
+  const uint64_t now = Now();
+  if (n == counts_per_slice_) {
+    // A new step follows the last one's schedule; after a hold-up (a pause, a slow
+    // machine) the schedule starts afresh rather than rushing to catch up.
+    const uint64_t next = step_start_ + step_ns_;
+    step_start_ = (!started_ || now > next + step_ns_) ? now : next;
+    started_ = true;
+  }
+  const int slices = counts_per_step_ / counts_per_slice_;
+  const uint64_t deadline = step_start_ + step_ns_ * (n / counts_per_slice_) / slices;
+  if (now < deadline) HostWait(deadline, false);
+}
+
+}  // namespace quorvane::console

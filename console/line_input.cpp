@@ -1,1 +1,465 @@
-// placeholder
+// The prompted line entry: its editor, its echo and its "Redo from start" re-prompt.
+#include <string>
+
+#include "console/entry_rules.h"
+#include "console/keyboard.h"
+#include "console/run_control.h"
+#include "console/state.h"
+
+namespace quorvane::console {
+namespace {
+
+constexpr size_t kMaxEntry = 255;
+
+// PC key codes of the editing keys that come without a character.
+enum Code : uint8_t {
+  kHome = 71,
+  kUp = 72,
+  kPageUp = 73,
+  kLeft = 75,
+  kRight = 77,
+  kEnd = 79,
+  kDown = 80,
+  kPageDown = 81,
+  kInsert = 82,
+  kDelete = 83,
+  kCtrlLeft = 115,
+  kCtrlRight = 116,
+  kCtrlEnd = 117,
+  kCtrlPageDown = 118,
+  kCtrlHome = 119,
+  kCtrlPageUp = 132,
+  kShiftTab = 15,
+  kCtrl2 = 3,
+};
+
+enum class Edit {
+  kNothing,
+  kRefuse,  // a beep, nothing changes
+  kType,    // the key's character goes into the entry
+  kEnter,
+  kBackspace,
+  kDelete,
+  kErase,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kWordLeft,
+  kWordRight,
+  kEraseToEnd,
+  kInsert,
+  kTab,
+  kBreak,
+};
+
+// What a key does in the entry; control characters are the twins of the editing keys.
+Edit EditOf(TypedKey key) {
+  const uint8_t ch = key.character;
+  if (ch >= 32) return Edit::kType;
+  if (ch != 0) {
+    switch (ch) {
+      case 13:
+        return Edit::kEnter;
+      case 8:
+        return Edit::kBackspace;
+      case 27:
+      case 21:
+        return Edit::kErase;
+      case 29:
+        return Edit::kLeft;
+      case 28:
+        return Edit::kRight;
+      case 11:
+        return Edit::kHome;
+      case 14:
+        return Edit::kEnd;
+      case 2:
+        return Edit::kWordLeft;
+      case 6:
+        return Edit::kWordRight;
+      case 5:
+        return Edit::kEraseToEnd;
+      case 18:
+        return Edit::kInsert;
+      case 9:
+        return Edit::kTab;
+      case 3:
+        return Edit::kBreak;
+      case 7:
+      case 12:
+      case 30:
+      case 31:
+        return Edit::kRefuse;
+      case 10:  // Ctrl+J
+      case 20:  // Ctrl+T: the function-key line is not offered
+        return Edit::kNothing;
+      default:
+        return Edit::kType;  // Ctrl+A, D, O, P, Q, S, V, W, X, Y, Z
+    }
+  }
+  const uint8_t code = key.keycode;
+  switch (code) {
+    case kLeft:
+      return Edit::kLeft;
+    case kRight:
+      return Edit::kRight;
+    case kHome:
+      return Edit::kHome;
+    case kEnd:
+      return Edit::kEnd;
+    case kCtrlLeft:
+      return Edit::kWordLeft;
+    case kCtrlRight:
+      return Edit::kWordRight;
+    case kCtrlEnd:
+      return Edit::kEraseToEnd;
+    case kInsert:
+      return Edit::kInsert;
+    case kDelete:
+      return Edit::kDelete;
+    case kUp:
+    case kDown:
+    case kPageUp:
+    case kPageDown:
+    case kCtrlHome:
+    case kCtrlPageUp:
+    case kCtrlPageDown:
+    case kShiftTab:
+    case kCtrl2:
+      return Edit::kRefuse;
+    default:
+      break;
+  }
+  const bool alt_letter =
+      (code >= 16 && code <= 25) || (code >= 30 && code <= 38) || (code >= 44 && code <= 50);
+  const bool alt_digit = code >= 120 && code <= 129;
+  const bool modified_function_key = (code >= 84 && code <= 113) || (code >= 135 && code <= 140);
+  if (alt_letter || alt_digit || modified_function_key) return Edit::kRefuse;
+  return Edit::kNothing;  // F1 to F12 and keys the console does not know
+}
+
+bool SwitchesInsertOff(Edit edit) {
+  switch (edit) {
+    case Edit::kEnter:
+    case Edit::kErase:
+    case Edit::kLeft:
+    case Edit::kRight:
+    case Edit::kHome:
+    case Edit::kEnd:
+    case Edit::kWordLeft:
+    case Edit::kWordRight:
+    case Edit::kEraseToEnd:
+    case Edit::kNothing:  // Ctrl+J among them
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsWordCharacter(uint8_t ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+}
+
+// The entry as it stands on the screen, from the cell where the prompt ended.
+class Editor {
+ public:
+  Editor() : c_(Core()) {
+    start_row_ = c_.cursor_row;
+    start_column_ = c_.cursor_column;
+  }
+
+  // Runs the editor on the keyboard until Enter; returns the entry.
+  std::string EditFromKeyboard() {
+    for (;;) {
+      const TypedKey key = NextKey();
+      if (Apply(key)) break;
+    }
+    return Finish();
+  }
+
+  // Shows a line of redirected input as if it had been typed.
+  std::string ShowTyped(std::string line) {
+    entry_ = std::move(line);
+    cursor_ = entry_.size();
+    Redraw(0, 0);
+    return Finish();
+  }
+
+ private:
+  void CellOf(size_t index, int& row, int& column) const {
+    const long linear = static_cast<long>(start_row_ - 1) * c_.columns + (start_column_ - 1) +
+                        static_cast<long>(index);
+    row = static_cast<int>(linear / c_.columns) + 1;
+    column = static_cast<int>(linear % c_.columns) + 1;
+  }
+
+  // Scrolls until the cell of this entry position lies inside the scrolling area.
+  void MakeVisible(size_t index) {
+    int row, column;
+    CellOf(index, row, column);
+    while (row > c_.rows - 1) {
+      ScrollUp();
+      --start_row_;
+      --row;
+    }
+  }
+
+  void DrawAt(size_t index, uint8_t ch) {
+    MakeVisible(index);
+    int row, column;
+    CellOf(index, row, column);
+    DrawCharAt(row, column, ch);
+  }
+
+  // Redraws the entry from `from` and blanks the cells it no longer covers.
+  void Redraw(size_t from, size_t old_length) {
+    for (size_t i = from; i < entry_.size(); ++i) DrawAt(i, static_cast<uint8_t>(entry_[i]));
+    for (size_t i = entry_.size(); i < old_length; ++i) DrawAt(i, ' ');
+    PlaceTextCursorAtEnd();
+  }
+
+  // The text cursor follows the entry's end, where a break shows "*Break*".
+  void PlaceTextCursorAtEnd() {
+    if (entry_.empty()) {
+      CellOf(0, c_.cursor_row, c_.cursor_column);
+      if (c_.cursor_column == 1 && !(start_column_ == 1 && c_.cursor_row == start_row_)) {
+        // The prompt filled its row: the entry starts on the next one.
+        c_.cursor_row = start_row_;
+        c_.cursor_column = start_column_;
+      }
+      return;
+    }
+    CellOf(entry_.size() - 1, c_.cursor_row, c_.cursor_column);
+    ++c_.cursor_column;
+  }
+
+  void ShowCursor() {
+    if (shown_) return;
+    MakeVisible(cursor_);
+    CellOf(cursor_, shown_row_, shown_column_);
+    shown_lower_ = insert_;
+    XorCell(shown_row_, shown_column_, shown_lower_);
+    shown_ = true;
+  }
+
+  void HideCursor() {
+    if (!shown_) return;
+    XorCell(shown_row_, shown_column_, shown_lower_);
+    shown_ = false;
+  }
+
+  TypedKey NextKey() {
+    TypedKey key;
+    for (;;) {
+      if (c_.keys.Pop(key)) return key;
+      if (detail::g_press_signal.load()) {
+        HideCursor();
+        BreakCheck();
+      }
+      ShowCursor();
+      if (!c_.keys.Empty() || detail::g_press_signal.load()) continue;
+      HostWait(host::kNoDeadline, false);
+    }
+  }
+
+  bool Type(uint8_t ch) {
+    const size_t old_length = entry_.size();
+    if (insert_ || cursor_ == entry_.size()) {
+      if (entry_.size() >= kMaxEntry) {
+        c_.host->Beep();
+        return false;
+      }
+      entry_.insert(entry_.begin() + static_cast<long>(cursor_), static_cast<char>(ch));
+    } else {
+      entry_[cursor_] = static_cast<char>(ch);
+    }
+    Redraw(cursor_, old_length);
+    ++cursor_;
+    return true;
+  }
+
+  void EraseAt(size_t index) {
+    const size_t old_length = entry_.size();
+    entry_.erase(index, 1);
+    Redraw(index, old_length);
+  }
+
+  // One key; true when it ends the entry.
+  bool Apply(TypedKey key) {
+    const Edit edit = EditOf(key);
+    HideCursor();
+    if (SwitchesInsertOff(edit)) insert_ = false;
+    switch (edit) {
+      case Edit::kNothing:
+        break;
+      case Edit::kRefuse:
+        c_.host->Beep();
+        break;
+      case Edit::kType:
+        Type(key.character);
+        break;
+      case Edit::kEnter:
+        return true;
+      case Edit::kBackspace:
+        if (cursor_ > 0) {
+          --cursor_;
+          EraseAt(cursor_);
+        } else if (!entry_.empty()) {
+          EraseAt(0);
+        }
+        break;
+      case Edit::kDelete:
+        if (cursor_ < entry_.size()) EraseAt(cursor_);
+        break;
+      case Edit::kErase: {
+        const size_t old_length = entry_.size();
+        entry_.clear();
+        cursor_ = 0;
+        Redraw(0, old_length);
+        break;
+      }
+      case Edit::kLeft:
+        if (cursor_ > 0) --cursor_;
+        break;
+      case Edit::kRight:
+        if (cursor_ < entry_.size()) {
+          ++cursor_;
+        } else {
+          Type(' ');
+        }
+        break;
+      case Edit::kHome:
+        cursor_ = 0;
+        break;
+      case Edit::kEnd:
+        cursor_ = entry_.size();
+        break;
+      case Edit::kWordLeft:
+        while (cursor_ > 0 && !IsWordCharacter(entry_[cursor_ - 1])) --cursor_;
+        while (cursor_ > 0 && IsWordCharacter(entry_[cursor_ - 1])) --cursor_;
+        break;
+      case Edit::kWordRight:
+        while (cursor_ < entry_.size() && IsWordCharacter(entry_[cursor_])) ++cursor_;
+        while (cursor_ < entry_.size() && !IsWordCharacter(entry_[cursor_])) ++cursor_;
+        break;
+      case Edit::kEraseToEnd: {
+        const size_t old_length = entry_.size();
+        entry_.resize(cursor_);
+        Redraw(cursor_, old_length);
+        break;
+      }
+      case Edit::kInsert:
+        insert_ = !insert_;
+        break;
+      case Edit::kTab:
+        for (size_t n = 8 - cursor_ % 8; n > 0; --n) {
+          if (!Type(' ')) break;
+        }
+        break;
+      case Edit::kBreak:
+        PlaceTextCursorAtEnd();
+        MirrorText(entry_);
+        AbortProgram(kBreakMessage);
+    }
+    return false;
+  }
+
+  // Enter: the line end is made from the row where the entry cursor stood.
+  std::string Finish() {
+    HideCursor();
+    MakeVisible(cursor_);
+    int row, column;
+    CellOf(cursor_, row, column);
+    MirrorText(entry_);
+    c_.cursor_row = row;
+    c_.cursor_column = column;
+    EndLine();
+    return entry_;
+  }
+
+  ConsoleCore& c_;
+  int start_row_;
+  int start_column_;
+  std::string entry_;
+  size_t cursor_ = 0;
+  bool insert_ = false;
+  bool shown_ = false;
+  bool shown_lower_ = false;
+  int shown_row_ = 0;
+  int shown_column_ = 0;
+};
+
+// A line of redirected input: up to a line feed, a carriage return before it dropped.
+// At the end of input a partial line still counts; no line at all is the fatal error.
+std::string ReadRedirectedLine() {
+  std::string line;
+  bool any = false;
+  for (;;) {
+    const int b = ReadInputByte();
+    if (b == -1) {
+      BreakCheck();
+      HostWait(host::kNoDeadline, true);
+      continue;
+    }
+    if (b == -2) {
+      if (!any) Fatal(FatalError::kInputPastEnd);
+      break;
+    }
+    any = true;
+    if (b == '\n') break;
+    if (line.size() < kMaxEntry + 1) line.push_back(static_cast<char>(b));
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kMaxEntry) line.resize(kMaxEntry);
+  return line;
+}
+
+std::string ReadEntry(std::string_view prompt) {
+  PrintPlain(prompt);
+  PrintPlain("? ");
+  Editor editor;
+  if (Core().input_redirected) return editor.ShowTyped(ReadRedirectedLine());
+  return editor.EditFromKeyboard();
+}
+
+void Reprompt(std::string_view message) {
+  if (!message.empty()) {
+    EndLine();
+    PrintPlain(message);
+  }
+  EndLine();
+  PrintPlain("Redo from start");
+  EndLine();
+}
+
+}  // namespace
+
+Text LineInput(std::string_view prompt) {
+  for (;;) {
+    const TextEntryResult result = ReadTextEntry(ReadEntry(prompt));
+    if (result.good) return result.value;
+    Reprompt({});
+  }
+}
+
+float LineInputNumber(std::string_view prompt) {
+  for (;;) {
+    const NumberEntryResult result = ReadNumberEntry(ReadEntry(prompt));
+    switch (result.status) {
+      case NumberEntryResult::Status::kGood:
+        return result.value;
+      case NumberEntryResult::Status::kOverflow:
+        Reprompt("Overflow");
+        break;
+      case NumberEntryResult::Status::kTypeMismatch:
+        Reprompt("Type mismatch");
+        break;
+      case NumberEntryResult::Status::kBad:
+        Reprompt({});
+        break;
+    }
+  }
+}
+
+}  // namespace quorvane::console

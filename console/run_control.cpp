@@ -1,1 +1,109 @@
-// placeholder
+#include "console/run_control.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "console/state.h"
+
+namespace quorvane::console {
+namespace {
+
+// The run-control messages are the console's own plain output, not the game's text.
+constexpr int kMessageColour = 7;
+// The short moment before "Hit any key" listens, so a key still bouncing is not taken.
+constexpr uint64_t kSettleNanos = 250'000'000;
+
+constexpr const char* kModuleName = "QUORVANE";
+
+void WriteMessage(std::string_view text) {
+  ConsoleCore& c = Core();
+  c.colour = kMessageColour;
+  PrintPlain(text);
+}
+
+[[noreturn]] void GiveBackAndEnd(bool quit) {
+  ConsoleCore& c = Core();
+  c.ending = true;
+  FlushOutputLine();
+  SetScreenMode(ScreenMode::kNone);
+  throw ProgramEnded{quit};
+}
+
+void WaitForAnyKey() {
+  ConsoleCore& c = Core();
+  const uint64_t settle = Now() + kSettleNanos;
+  while (Now() < settle) HostWait(settle, false);
+  c.keys.Clear();
+  c.break_request.store(false);
+  c.pause_request.store(false);
+  while (c.keys.Empty() && !c.break_request.load() && !c.pause_request.load()) {
+    HostWait(host::kNoDeadline, false);
+  }
+}
+
+}  // namespace
+
+void BreakCheck() {
+  ConsoleCore& c = Core();
+  for (;;) {
+    if (detail::g_press_signal.load(std::memory_order_relaxed) && Collect()) {
+      c.break_request.store(false);
+      c.paused = false;
+      c.paused_shared.store(false);
+      AbortProgram(kBreakMessage);
+    }
+    if (!c.paused) return;
+    HostWait(host::kNoDeadline, false);
+  }
+}
+
+void EndProgram() {
+  GiveBackAndEnd(false);
+}
+
+void EndForQuit() {
+  GiveBackAndEnd(true);
+}
+
+void AbortProgram(std::string_view message) {
+  ConsoleCore& c = Core();
+  c.ending = true;
+  if (message == kBreakMessage) {
+    c.keys.Clear();
+    WriteMessage(message);
+  } else {
+    EndLine();
+    WriteMessage(message);
+    EndLine();
+  }
+  if (!c.input_redirected && !c.output_redirected) {
+    EndLine();
+    WriteMessage("Hit any key to return to system");
+    WaitForAnyKey();
+    EndLine();
+  }
+  EndProgram();
+}
+
+void Fatal(FatalError error) {
+  std::string report;
+  const char* address = "";
+  switch (error) {
+    case FatalError::kIllegalFunctionCall:
+      report = "Illegal function call";
+      address = "1A2F:0046";
+      break;
+    case FatalError::kInputPastEnd:
+      report = "Input past end of file";
+      address = "1A2F:0112";
+      break;
+  }
+  // The game has no numbered statement before any place a fatal error can arise.
+  report += " in line No line number in module ";
+  report += kModuleName;
+  report += " at address ";
+  report += address;
+  AbortProgram(report);
+}
+
+}  // namespace quorvane::console

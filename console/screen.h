@@ -32,10 +32,10 @@ Text UpperCase(std::string_view text);
 // What a test or a host may read back of the screen.
 struct ScreenView {
   ScreenMode mode;
-  int width, height;     // pixels
-  int columns, rows;     // text grid
-  int cursor_row;        // from 1
-  int cursor_column;     // from 1; columns + 1 means past the right edge
+  int width, height;  // pixels
+  int columns, rows;  // text grid
+  int cursor_row;     // from 1
+  int cursor_column;  // from 1; columns + 1 means past the right edge
   int colour;
   const uint8_t* pixels;  // width * height colour numbers
 };

@@ -1,1 +1,155 @@
-// placeholder
+#include "host/headless/headless_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorvane::host {
+
+HeadlessHost::HeadlessHost() = default;
+
+void HeadlessHost::KeyAt(uint64_t at_ns, const PcKey& key) {
+  script_.emplace(at_ns, key);
+}
+
+void HeadlessHost::PressAt(uint64_t at_ns, PcKey key) {
+  key.down = true;
+  KeyAt(at_ns, key);
+  PcKey up = key;
+  up.down = false;
+  up.character = 0;
+  KeyAt(at_ns, up);
+}
+
+void HeadlessHost::TypeAt(uint64_t at_ns, std::string_view text, uint64_t spacing_ns) {
+  for (char ch : text) {
+    PressAt(at_ns, KeyForCharacter(static_cast<uint8_t>(ch)));
+    at_ns += spacing_ns;
+  }
+}
+
+void HeadlessHost::Deliver(const PcKey& key) {
+  if (sink_ != nullptr) sink_->OnKey(key);
+}
+
+void HeadlessHost::Quit() {
+  if (sink_ != nullptr) sink_->OnQuit();
+}
+
+void HeadlessHost::SetInput(std::string bytes, bool ended) {
+  input_redirected_ = true;
+  input_ = std::move(bytes);
+  input_position_ = 0;
+  input_ended_ = ended;
+}
+
+void HeadlessHost::Present(const uint8_t* pixels, int width, int height) {
+  frame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
+  ++presents_;
+}
+
+TimeOfDay HeadlessHost::LocalTime() {
+  // The start of day plus the virtual clock, to the hundredth.
+  const uint64_t start =
+      ((start_of_day_.hours * 60ULL + start_of_day_.minutes) * 60ULL + start_of_day_.seconds) *
+          100ULL +
+      start_of_day_.hundredths;
+  const uint64_t total = (start + now_ / 10'000'000ULL) % (24ULL * 3600ULL * 100ULL);
+  TimeOfDay t;
+  t.hundredths = static_cast<int>(total % 100);
+  t.seconds = static_cast<int>(total / 100 % 60);
+  t.minutes = static_cast<int>(total / 6000 % 60);
+  t.hours = static_cast<int>(total / 360000);
+  return t;
+}
+
+void HeadlessHost::DeliverDue() {
+  while (!script_.empty() && script_.begin()->first <= now_) {
+    const PcKey key = script_.begin()->second;
+    script_.erase(script_.begin());
+    Deliver(key);
+  }
+}
+
+void HeadlessHost::WaitUntil(uint64_t deadline_ns, bool watch_input) {
+  DeliverDue();
+  if (woken_.exchange(false)) return;
+  if (watch_input && input_position_ < input_.size()) return;
+  if (watch_input && input_ended_) return;
+  if (!script_.empty() && script_.begin()->first <= deadline_ns) {
+    now_ = std::max(now_, script_.begin()->first);
+    DeliverDue();
+    woken_.store(false);
+    return;
+  }
+  if (deadline_ns == kNoDeadline) {
+    // Nothing will ever come: the run ends as a closed window would end it.
+    exhausted_ = true;
+    Quit();
+    woken_.store(false);
+    return;
+  }
+  now_ = std::max(now_, deadline_ns);
+}
+
+long HeadlessHost::ReadInput(uint8_t* buffer, size_t n) {
+  if (input_position_ >= input_.size()) return input_ended_ ? 0 : -1;
+  const size_t count = std::min(n, input_.size() - input_position_);
+  std::memcpy(buffer, input_.data() + input_position_, count);
+  input_position_ += count;
+  return static_cast<long>(count);
+}
+
+namespace {
+
+// Set-1 scan codes of the US keyboard's character keys.
+uint8_t ScanOfCharacter(uint8_t ch) {
+  static const char* const kRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+  static const char* const kShifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
+                                         "ZXCVBNM<>?"};
+  static const uint8_t kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
+  for (int row = 0; row < 4; ++row) {
+    for (int i = 0; kRows[row][i] != 0; ++i) {
+      if (kRows[row][i] == ch || kShifted[row][i] == ch)
+        return static_cast<uint8_t>(kFirst[row] + i);
+    }
+  }
+  switch (ch) {
+    case ' ':
+      return 0x39;
+    case 13:
+      return 0x1C;
+    case 8:
+      return 0x0E;
+    case 9:
+      return 0x0F;
+    case 27:
+      return 0x01;
+    case '\\':
+    case '|':
+      return 0x2B;
+    default:
+      break;
+  }
+  if (ch >= 1 && ch <= 26) return ScanOfCharacter(static_cast<uint8_t>('a' + ch - 1));
+  return 0;
+}
+
+}  // namespace
+
+PcKey KeyForCharacter(uint8_t character) {
+  PcKey key;
+  key.character = character;
+  key.scan = ScanOfCharacter(character);
+  key.keycode = key.scan;
+  return key;
+}
+
+PcKey KeyForCode(uint8_t keycode, bool extended, uint8_t scan) {
+  PcKey key;
+  key.keycode = keycode;
+  key.extended = extended;
+  key.scan = scan;
+  return key;
+}
+
+}  // namespace quorvane::host

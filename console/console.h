@@ -1,0 +1,19 @@
+// Starting the console, and how the run's end reaches the top of the game thread.
+#pragma once
+
+#include "host/host.h"
+
+namespace quorvane::console {
+
+// Takes the screen and keyboard of the host for a new run: records the display mode
+// found at start, hooks the keyboard side and clears every run-control flag. A test
+// may start the console again for each run.
+void StartConsole(host::Host& host);
+
+// Thrown by EndProgram (and so by AbortProgram) once the display is given back;
+// the game thread's entry catches it and the process exits with status 0.
+struct ProgramEnded {
+  bool quit = false;  // the window was closed or a signal came: no message was shown
+};
+
+}  // namespace quorvane::console

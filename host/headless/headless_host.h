@@ -1,0 +1,86 @@
+// A host without a window, for tests: a virtual clock, scripted keys, redirected input
+// and output held in memory, and every presented frame readable.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace quorvane::host {
+
+class HeadlessHost final : public Host {
+ public:
+  HeadlessHost();
+
+  // The script. Keys are delivered when the virtual clock reaches their time, which
+  // it does inside the game's waits. Times are nanoseconds of the virtual clock.
+  void KeyAt(uint64_t at_ns, const PcKey& key);
+  // A key-down and its release at the same moment.
+  void PressAt(uint64_t at_ns, PcKey key);
+  // Types each byte of a code page 437 text as a key press, one every `spacing_ns`.
+  void TypeAt(uint64_t at_ns, std::string_view text, uint64_t spacing_ns = 1'000'000);
+  // Delivers a key at once, from the caller's thread.
+  void Deliver(const PcKey& key);
+  // Ends the run from outside, as a closed window does.
+  void Quit();
+
+  void SetLocalTimeAtStart(TimeOfDay t) { start_of_day_ = t; }
+  // Redirected standard input with these bytes; more may follow until EndInput.
+  void SetInput(std::string bytes, bool ended = true);
+  void SetOutputRedirected(bool on) { output_redirected_ = on; }
+
+  const std::string& output() const { return output_; }
+  int beeps() const { return beeps_.load(); }
+  bool released() const { return released_; }
+  int presents() const { return presents_; }
+  const std::vector<uint8_t>& last_frame() const { return frame_; }
+  // True once the game waited with nothing left in the script and no deadline.
+  bool script_exhausted() const { return exhausted_; }
+  uint64_t now() const { return now_; }
+  void Advance(uint64_t ns) { now_ += ns; }
+
+  // Host contract.
+  void Attach(KeyboardSink* sink) override { sink_ = sink; }
+  void Present(const uint8_t* pixels, int width, int height) override;
+  void ReleaseDisplay() override { released_ = true; }
+  uint64_t MonotonicNanos() override { return now_; }
+  TimeOfDay LocalTime() override;
+  void WaitUntil(uint64_t deadline_ns, bool watch_input) override;
+  void Wake() override { woken_.store(true); }
+  void Beep() override { beeps_.fetch_add(1); }
+  bool InputRedirected() override { return input_redirected_; }
+  bool OutputRedirected() override { return output_redirected_; }
+  long ReadInput(uint8_t* buffer, size_t n) override;
+  void WriteOutput(std::string_view utf8) override { output_.append(utf8); }
+
+ private:
+  void DeliverDue();
+
+  KeyboardSink* sink_ = nullptr;
+  uint64_t now_ = 0;
+  std::multimap<uint64_t, PcKey> script_;
+  std::atomic<bool> woken_{false};
+  std::atomic<int> beeps_{0};
+  TimeOfDay start_of_day_{12, 0, 0, 0};
+  bool input_redirected_ = false;
+  bool input_ended_ = true;
+  std::string input_;
+  size_t input_position_ = 0;
+  bool output_redirected_ = false;
+  std::string output_;
+  bool released_ = false;
+  int presents_ = 0;
+  std::vector<uint8_t> frame_;
+  bool exhausted_ = false;
+};
+
+// A PcKey for a typed code page 437 byte, as a US keyboard would report it.
+PcKey KeyForCharacter(uint8_t character);
+// A PcKey for a key without a character (an extended key code such as 72 for Up).
+PcKey KeyForCode(uint8_t keycode, bool extended, uint8_t scan);
+
+}  // namespace quorvane::host
