@@ -41,6 +41,14 @@ int LastScrollRow(const ConsoleCore& c) {
 void SetScreenMode(ScreenMode mode) {
   ConsoleCore& c = Core();
   if (mode == c.mode) return;
+  if (mode == ScreenMode::kNone) {
+    // The display goes back as it was found. The last screen stays readable in
+    // ViewScreen and ScreenRow, which is what a test of the end looks at.
+    PresentIfDirty();
+    c.mode = mode;
+    c.host->ReleaseDisplay();
+    return;
+  }
   c.mode = mode;
   const ModeInfo info = InfoOf(mode);
   c.width = info.width;
@@ -54,12 +62,7 @@ void SetScreenMode(ScreenMode mode) {
   c.colour = 15;
   c.cursor_row = 1;
   c.cursor_column = 1;
-  if (mode == ScreenMode::kNone) {
-    c.host->ReleaseDisplay();
-    c.dirty = false;
-  } else {
-    c.dirty = true;
-  }
+  c.dirty = true;
 }
 
 void SetColour(int colour) {
