@@ -71,6 +71,7 @@ void HeadlessHost::DeliverDue() {
 }
 
 void HeadlessHost::WaitUntil(uint64_t deadline_ns, bool watch_input) {
+  if (on_wait) on_wait();
   DeliverDue();
   if (woken_.exchange(false)) return;
   if (watch_input && input_position_ < input_.size()) return;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ class HeadlessHost final : public Host {
   bool script_exhausted() const { return exhausted_; }
   uint64_t now() const { return now_; }
   void Advance(uint64_t ns) { now_ += ns; }
+
+  // Called at the start of every wait of the game, on the game thread: a test may look
+  // at the screen there and add keys to the script.
+  std::function<void()> on_wait;
 
   // Host contract.
   void Attach(KeyboardSink* sink) override { sink_ = sink; }
