@@ -1,1 +1,121 @@
-// placeholder
+#include "host/posix_io.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace quorvane::host {
+
+bool IsRedirected(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode);
+}
+
+Waiter::Waiter() : event_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  if (event_fd_ < 0) {
+    // Without it no wait could be woken; the game cannot run.
+    std::perror("quorvane: eventfd");
+    std::abort();
+  }
+}
+
+Waiter::~Waiter() {
+  close(event_fd_);
+}
+
+void Waiter::Wake() {
+  const uint64_t one = 1;
+  // A full counter (EAGAIN) already means "woken"; nothing else can fail here.
+  ssize_t ignored = write(event_fd_, &one, sizeof one);
+  (void)ignored;
+}
+
+void Waiter::WaitUntil(uint64_t deadline_ns, bool watch_stdin) {
+  struct pollfd fds[2] = {{event_fd_, POLLIN, 0}, {0, POLLIN, 0}};
+  struct timespec timeout;
+  struct timespec* timeout_ptr = nullptr;
+  if (deadline_ns != kNoDeadline) {
+    const uint64_t now = MonotonicNanos();
+    const uint64_t left = deadline_ns > now ? deadline_ns - now : 0;
+    timeout.tv_sec = static_cast<time_t>(left / 1000000000u);
+    timeout.tv_nsec = static_cast<long>(left % 1000000000u);
+    timeout_ptr = &timeout;
+  }
+  // One sleep only: EINTR, readiness, hang-up and the deadline all simply return.
+  ppoll(fds, watch_stdin ? 2 : 1, timeout_ptr, nullptr);
+  uint64_t count;
+  ssize_t ignored = read(event_fd_, &count, sizeof count);
+  (void)ignored;
+}
+
+long ReadInput(uint8_t* buffer, size_t n) {
+  if (n == 0) return -1;
+  struct pollfd fd = {0, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&fd, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return -1;
+  // Readable, hung up, in error or closed: read() says which without blocking.
+  ssize_t got;
+  do {
+    got = read(0, buffer, n);
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) return static_cast<long>(got);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+  return 0;
+}
+
+void OutputWriter::Write(std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0 && !failed_) {
+    ssize_t put = write(1, p, left);
+    if (put > 0) {
+      p += put;
+      left -= static_cast<size_t>(put);
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Someone else made the descriptor non-blocking: sleep until it drains.
+      struct pollfd fd = {1, POLLOUT, 0};
+      if (poll(&fd, 1, -1) < 0 && errno != EINTR) failed_ = true;
+    } else {
+      failed_ = true;  // EPIPE, ENOSPC, EIO...: the rest of the run writes nothing
+    }
+  }
+}
+
+void IgnoreSigpipe() {
+  signal(SIGPIPE, SIG_IGN);
+}
+
+uint64_t MonotonicNanos() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+TimeOfDay LocalTimeOfDay() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm local;
+  TimeOfDay out;
+  if (localtime_r(&ts.tv_sec, &local) == nullptr) return out;
+  out.hours = local.tm_hour;
+  out.minutes = local.tm_min;
+  // A leap second reads as the last second of the minute.
+  out.seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
+  out.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  return out;
+}
+
+}  // namespace quorvane::host
