@@ -99,7 +99,7 @@ void Fatal(FatalError error) {
       break;
   }
   // The game has no numbered statement before any place a fatal error can arise.
-  report += " in line No line number in module ";
+  report += " in No line number in module ";
   report += kModuleName;
   report += " at address ";
   report += address;

@@ -130,7 +130,7 @@ void ScrollUp() {
 
 void EndLine() {
   ConsoleCore& c = Core();
-  FlushOutputLine();
+  WriteOutputLine();
   if (c.mode == ScreenMode::kNone) return;
   c.cursor_column = 1;
   if (c.cursor_row >= LastScrollRow(c)) {
@@ -157,8 +157,13 @@ void MirrorText(std::string_view text) {
 }
 
 void FlushOutputLine() {
+  if (Core().output_line_open) WriteOutputLine();
+}
+
+// Every line end on the screen is a line end of the redirected output, empty rows too.
+void WriteOutputLine() {
   ConsoleCore& c = Core();
-  if (!c.output_redirected || !c.output_line_open) return;
+  if (!c.output_redirected) return;
   std::string utf8;
   AppendUtf8(c.output_line, utf8);
   utf8.push_back('\n');

@@ -100,7 +100,8 @@ void EndLine();
 void ScrollUp();
 void XorCell(int row, int column, bool lower_half);
 void MirrorText(std::string_view text);  // to redirected output only
-void FlushOutputLine();
+void FlushOutputLine();                  // the last, unfinished line, at the end of the run
+void WriteOutputLine();
 // Plain character output for the run-control messages.
 void PrintPlain(std::string_view text);
 

@@ -1,0 +1,200 @@
+#include "console/run_control.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "game/game.h"
+#include "harness.h"
+
+namespace quorvane::testing {
+namespace {
+
+using console::ViewScreen;
+
+// The moment the display was given back, seen from the game's waits.
+struct ReleaseWatch {
+  ConsoleRun& run;
+  uint64_t released_at = 0;
+  void Arm() {
+    run.host.on_wait = [this] {
+      if (released_at == 0 && run.host.released()) released_at = run.host.now();
+    };
+  }
+};
+
+TEST(RunControl, BreakDuringTheTitlePauseStopsBeforeTheNextStep) {
+  ConsoleRun run;
+  run.host.PressAt(1 * kSecond, BreakKey());
+  run.host.TypeAt(3 * kSecond, "q");
+  bool saw_name_prompt = false;
+  run.host.on_wait = [&] {
+    if (ViewScreen().mode == console::kPlayMode) saw_name_prompt = true;
+  };
+  run.Run([] { game::RunGame(); });
+  EXPECT_TRUE(run.ended);
+  EXPECT_FALSE(saw_name_prompt);
+  // "*Break*" at the text cursor, then the key wait's line at the start of the next row.
+  EXPECT_EQ(ConsoleRun::Row(4), "*Break*");
+  EXPECT_EQ(ConsoleRun::Row(5), "Hit any key to return to system");
+  // The display is given back only after the key.
+  EXPECT_TRUE(run.host.released());
+  EXPECT_GE(run.host.now(), 3 * kSecond);
+}
+
+TEST(RunControl, BreakWithRedirectedOutputEndsWithoutTheKeyWait) {
+  ConsoleRun run;
+  run.host.SetOutputRedirected(true);
+  console::StartConsole(run.host);
+  run.host.PressAt(1 * kSecond, BreakKey());
+  run.Run([] { game::RunGame(); });
+  EXPECT_TRUE(run.ended);
+  EXPECT_FALSE(run.quit);
+  EXPECT_EQ(run.host.now(), 1 * kSecond);
+  EXPECT_EQ(run.host.output(),
+            "Quorvane\nRP Rating: 6+\n" + std::string(game::kCreditLine) + "\n*Break*\n");
+}
+
+TEST(RunControl, BreakDuringTheBriefingKeyWaitIsNoKeyToContinue) {
+  ConsoleRun run;
+  run.host.TypeAt(1 * kSecond, "Ann\r");
+  run.host.PressAt(2 * kSecond, BreakKey());
+  run.host.TypeAt(4 * kSecond, "x");
+  run.Run([] { game::RunGame(); });
+  EXPECT_EQ(ConsoleRun::Row(13), "Press any key to continue");
+  EXPECT_EQ(ConsoleRun::Row(14), "*Break*");
+  EXPECT_EQ(ConsoleRun::Row(15), "Hit any key to return to system");
+}
+
+TEST(RunControl, CtrlCIsAnOrdinaryKeyAtTheBriefingWait) {
+  ConsoleRun run;
+  run.host.TypeAt(1 * kSecond, "Ann\r\x03");
+  bool levels = false;
+  run.host.on_wait = [&] {
+    if (ConsoleRun::Row(1) == "ANN's Super Computer") {
+      levels = true;
+      run.host.Quit();
+    }
+  };
+  run.Run([] { game::RunGame(); });
+  EXPECT_TRUE(levels);
+}
+
+TEST(RunControl, CtrlCInAnEntryBreaks) {
+  ConsoleRun run;
+  run.host.TypeAt(1 * kSecond, "Ann\x03");
+  run.host.TypeAt(2 * kSecond, "x");
+  run.Run([] { game::RunGame(); });
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(ConsoleRun::Row(1), "What is your name? Ann*Break*");
+  EXPECT_EQ(ConsoleRun::Row(2), "Hit any key to return to system");
+}
+
+TEST(RunControl, PauseKeyFreezesUntilTheNextKeyWhichIsSwallowed) {
+  ConsoleRun run;
+  run.host.PressAt(1 * kSecond, PauseKey());
+  run.host.PressAt(2 * kSecond, ShiftKey());  // does not end the pause
+  run.host.TypeAt(4 * kSecond, "x");          // ends it, and enters nothing
+  run.host.TypeAt(5 * kSecond, "Bo\r");
+  uint64_t prompt_at = 0;
+  run.host.on_wait = [&] {
+    if (prompt_at == 0 && ViewScreen().mode == console::kPlayMode) prompt_at = run.host.now();
+    if (ConsoleRun::Row(13) == "Press any key to continue") run.host.Quit();
+  };
+  run.Run([] { game::RunGame(); });
+  // The pause key ended the title pause at 1 s; the game then stood still until 4 s.
+  EXPECT_EQ(prompt_at, 4 * kSecond);
+  EXPECT_EQ(ConsoleRun::Row(1), "What is your name? Bo");
+}
+
+TEST(RunControl, BreakWhilePausedResumesLikeAnyKey) {
+  ConsoleRun run;
+  run.host.PressAt(1 * kSecond, PauseKey());
+  run.host.PressAt(2 * kSecond, BreakKey());
+  uint64_t prompt_at = 0;
+  run.host.on_wait = [&] {
+    if (prompt_at == 0 && ViewScreen().mode == console::kPlayMode) {
+      prompt_at = run.host.now();
+      run.host.Quit();
+    }
+  };
+  run.Run([] { game::RunGame(); });
+  EXPECT_EQ(prompt_at, 2 * kSecond);
+  EXPECT_TRUE(run.quit);
+}
+
+TEST(RunControl, ClosingTheWindowEndsAtOnceWithoutAMessage) {
+  ConsoleRun run;
+  run.host.TypeAt(1 * kSecond, "An");
+  run.host.on_wait = [&] {
+    if (run.host.now() >= 1 * kSecond + 1 * kMs) run.host.Quit();
+  };
+  run.Run([] { game::RunGame(); });
+  EXPECT_TRUE(run.ended);
+  EXPECT_TRUE(run.quit);
+  EXPECT_TRUE(run.host.released());
+  EXPECT_EQ(ConsoleRun::Row(2), "");
+}
+
+TEST(RunControl, RedirectedInputRunsTheGameToTheTrail) {
+  ConsoleRun run;
+  run.host.SetInput("vuq\r\n");
+  run.host.SetOutputRedirected(true);
+  console::StartConsole(run.host);
+  run.Run([] { game::RunGame(); });
+  EXPECT_TRUE(run.ended);
+  EXPECT_FALSE(run.quit);
+  const std::string& out = run.host.output();
+  EXPECT_NE(out.find("What is your name? vuq\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Game Over!!!\n"), std::string::npos) << out;
+}
+
+TEST(RunControl, EndOfInputInAnEntryIsAFatalError) {
+  ConsoleRun run;
+  run.host.SetInput("");
+  run.host.SetOutputRedirected(true);
+  console::StartConsole(run.host);
+  run.Run([] { game::RunGame(); });
+  EXPECT_TRUE(run.ended);
+  const std::string& out = run.host.output();
+  EXPECT_NE(out.find("What is your name? \nInput past end of file in No line number in "
+                     "module QUORVANE at address "),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Hit any key"), std::string::npos);
+}
+
+TEST(RunControl, EndOfInputAtTheBriefingKeyWaitEndsSilently) {
+  ConsoleRun run;
+  run.host.SetInput("Ann\n");
+  run.host.SetOutputRedirected(true);
+  console::StartConsole(run.host);
+  run.Run([] { game::RunGame(); });
+  EXPECT_TRUE(run.ended);
+  EXPECT_FALSE(run.quit);
+  const std::string& out = run.host.output();
+  EXPECT_NE(out.find("Press any key to continue\n"), std::string::npos);
+  EXPECT_EQ(out.find("Input past end"), std::string::npos);
+  EXPECT_TRUE(run.host.released());
+}
+
+TEST(RunControl, FatalErrorReportLeavesAnEmptyRowBeforeTheKeyWait) {
+  ConsoleRun run;
+  run.host.TypeAt(1 * kSecond, "x");
+  run.Run([] {
+    console::SetScreenMode(console::kPlayMode);
+    console::SetColour(16);
+  });
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(ConsoleRun::Row(1), "");
+  EXPECT_EQ(ConsoleRun::Row(2),
+            "Illegal function call in No line number in module QUORVANE at address 1A2F:0046");
+  EXPECT_EQ(console::CellColour(2, 1), 7);
+  EXPECT_EQ(ConsoleRun::Row(3), "");
+  EXPECT_EQ(ConsoleRun::Row(4), "Hit any key to return to system");
+}
+
+}  // namespace
+}  // namespace quorvane::testing
