@@ -1,0 +1,14 @@
+# Ctrl+Break at the name prompt, with standard output redirected to a file: the program
+# ends at once with status 0 and "*Break*" in the file, without waiting for a key.
+source "$(dirname "$0")/lib.sh"
+start_game
+wait_window
+wait_output "Made by the Quorvane team" 10
+xdotool key Shift_L  # ends the title pause and types nothing
+sleep 0.5
+xdotool key ctrl+Pause
+wait_exit 3
+[ "$STATUS" -eq 0 ] || fail "status $STATUS"
+grep -qF "*Break*" "$WORK/out" || fail "no *Break* on standard output"
+grep -q "Hit any key" "$WORK/out" && fail "waited for a key with output redirected"
+echo "ok: break at the name prompt, status 0"

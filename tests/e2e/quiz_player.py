@@ -1,0 +1,45 @@
+"""Answers the eight puzzles of the quiz from the game's standard output, typing with xdotool."""
+import re
+import struct
+import subprocess
+import sys
+import time
+
+
+def single(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def fourth_term(level, a, second):
+    # Each term is rounded to single precision as the game stores it.
+    step = {1: a - second, 2: second - a, 3: round(a / second), 4: second / a}[level]
+    t = a
+    for _ in range(3):
+        t = single({1: t - step, 2: t + step, 3: t / step, 4: t * step}[level])
+    return t
+
+
+def main(path):
+    answered = 0
+    deadline = time.time() + 120
+    while answered < 8 and time.time() < deadline:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        if sum(1 for line in lines if line == "Password Accepted!") < answered:
+            return 1
+        sequences = [i for i, line in enumerate(lines) if line.endswith(", ?")]
+        if len(sequences) > answered:
+            i = sequences[answered]
+            titles = [line for line in lines[:i] if line.startswith("Bypass security ")]
+            level = int(titles[-1][len("Bypass security ")])
+            terms = [float(t) for t in lines[i][:-3].replace(",", " ").split()]
+            answer = fourth_term(level, terms[0], terms[1])
+            subprocess.run(["xdotool", "type", "--delay", "30", "%.9g" % answer], check=True)
+            subprocess.run(["xdotool", "key", "Return"], check=True)
+            answered += 1
+        time.sleep(0.1)
+    return 0 if answered == 8 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
