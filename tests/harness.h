@@ -71,3 +71,39 @@ inline host::PcKey Arrow(uint8_t scan, bool extended = false) {
 }
 
 }  // namespace quorvane::testing
+
+// Text cells as pixels, for tests that look at what a cell shows.
+#include <cstdint>
+#include <vector>
+
+#include "console/font.h"
+
+namespace quorvane::testing {
+
+// The pixels of a text cell (row and column from 1) in the current mode, top row first.
+inline std::vector<uint8_t> CellPixels(int row, int column) {
+  const console::ScreenView v = console::ViewScreen();
+  const int cell_height = v.height / v.rows;
+  std::vector<uint8_t> out;
+  for (int y = 0; y < cell_height; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      out.push_back(ConsoleRun::Pixel((column - 1) * 8 + x, (row - 1) * cell_height + y));
+    }
+  }
+  return out;
+}
+
+// What a cell shows with a glyph drawn in a colour, in the current mode.
+inline std::vector<uint8_t> GlyphPixels(uint8_t character, int colour) {
+  const console::ScreenView v = console::ViewScreen();
+  const int cell_height = v.height / v.rows;
+  std::vector<uint8_t> out;
+  for (int y = 0; y < cell_height; ++y) {
+    const uint8_t bits =
+        cell_height == 8 ? console::kFont8x8[character][y] : console::kFont8x16[character][y];
+    for (int x = 0; x < 8; ++x) out.push_back((bits & (0x80 >> x)) ? colour : 0);
+  }
+  return out;
+}
+
+}  // namespace quorvane::testing
