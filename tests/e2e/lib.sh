@@ -7,6 +7,7 @@ WORK=$(mktemp -d)
 trap 'kill "${GAME_PID:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
 fail() {
+  [ -f "$WORK/shot.png" ] && cp "$WORK/shot.png" "${TMPDIR:-/tmp}/quorvane-e2e-failed.png"
   echo "FAIL: $*" >&2
   [ -f "$WORK/out" ] && { echo "--- standard output:" >&2; cat "$WORK/out" >&2; }
   [ -f "$WORK/err" ] && { echo "--- standard error:" >&2; cat "$WORK/err" >&2; }

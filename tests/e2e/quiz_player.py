@@ -34,7 +34,7 @@ def main(path):
             level = int(titles[-1][len("Bypass security ")])
             terms = [float(t) for t in lines[i][:-3].replace(",", " ").split()]
             answer = fourth_term(level, terms[0], terms[1])
-            subprocess.run(["xdotool", "type", "--delay", "30", "%.9g" % answer], check=True)
+            subprocess.run(["xdotool", "type", "--delay", "30", "--", "%.9g" % answer], check=True)
             subprocess.run(["xdotool", "key", "Return"], check=True)
             answered += 1
         time.sleep(0.1)
