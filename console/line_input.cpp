@@ -35,8 +35,9 @@ enum Code : uint8_t {
 
 enum class Edit {
   kNothing,
-  kRefuse,  // a beep, nothing changes
-  kType,    // the key's character goes into the entry
+  kInsertOff,  // Ctrl+J: nothing but leaving insert mode
+  kRefuse,     // a beep, nothing changes
+  kType,       // the key's character goes into the entry
   kEnter,
   kBackspace,
   kDelete,
@@ -92,6 +93,7 @@ Edit EditOf(TypedKey key) {
       case 31:
         return Edit::kRefuse;
       case 10:  // Ctrl+J
+        return Edit::kInsertOff;
       case 20:  // Ctrl+T: the function-key line is not offered
         return Edit::kNothing;
       default:
@@ -150,7 +152,7 @@ bool SwitchesInsertOff(Edit edit) {
     case Edit::kWordLeft:
     case Edit::kWordRight:
     case Edit::kEraseToEnd:
-    case Edit::kNothing:  // Ctrl+J among them
+    case Edit::kInsertOff:
       return true;
     default:
       return false;
@@ -292,6 +294,7 @@ class Editor {
     if (SwitchesInsertOff(edit)) insert_ = false;
     switch (edit) {
       case Edit::kNothing:
+      case Edit::kInsertOff:
         break;
       case Edit::kRefuse:
         c_.host->Beep();
