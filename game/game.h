@@ -20,6 +20,9 @@ void RunSecurityLevels(const Text& player_name);
 // The bonus game; never returns.
 [[noreturn]] void RunTrailGame();
 
+// The trail's Heading ("N", "S", "L" or "R"), for tests.
+char TrailHeading();
+
 // Wall-clock pace of the light trail.
 inline constexpr double kTrailStepsPerSecond = 100.0;
 

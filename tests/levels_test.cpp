@@ -1,0 +1,456 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "game/game.h"
+#include "game/random_source.h"
+#include "harness.h"
+
+namespace quorvane::testing {
+namespace {
+
+// The generator as the game describes it, in whole numbers.
+uint32_t Advance(uint32_t seed) {
+  return static_cast<uint32_t>((uint64_t{seed} * 16598013u + 12820163u) % (1u << 24));
+}
+// The whole part of (seed / 2^24) * scale + 1, in whole numbers.
+int Scaled(uint32_t seed, int scale) {
+  return static_cast<int>((uint64_t{seed} * static_cast<uint64_t>(scale)) >> 24) + 1;
+}
+// Bits 32..47 XOR bits 48..63 of the clock widened to a double, into bits 8..23.
+uint32_t Mixed(uint32_t seed, float clock) {
+  const double widened = clock;
+  uint64_t bits;
+  std::memcpy(&bits, &widened, sizeof bits);
+  const uint32_t x =
+      static_cast<uint32_t>((bits >> 32) & 0xFFFF) ^ static_cast<uint32_t>(bits >> 48);
+  return (seed & 0xFF) | (x << 8);
+}
+float ClockOfHundredths(long hundredths) {
+  return static_cast<float>(static_cast<double>(hundredths) / 100.0);
+}
+long HundredthsOf(const host::TimeOfDay& t) {
+  return ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100L + t.hundredths;
+}
+constexpr long kDayHundredths = 24L * 3600 * 100;
+
+float NextTerm(int level, float t, float d) {
+  switch (level) {
+    case 1:
+      return t - d;
+    case 2:
+      return t + d;
+    case 3:
+      return t / d;
+    default:
+      return t * d;
+  }
+}
+
+// Text that the entry reads back as exactly this game number.
+std::string Exactly(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+  return text;
+}
+
+// The game number nearest to a / n, found among the neighbours of a candidate by
+// comparing g * n with a exactly (both fit a double without rounding).
+float NearestQuotient(int a, int n) {
+  const float candidate = static_cast<float>(static_cast<double>(a) / n);
+  float best = candidate;
+  for (float g : {std::nextafter(candidate, 0.0f), std::nextafter(candidate, 1e9f)}) {
+    if (std::fabs(static_cast<double>(g) * n - a) < std::fabs(static_cast<double>(best) * n - a))
+      best = g;
+  }
+  return best;
+}
+
+float Stepwise(int level, float a, float d) {
+  float t = a;
+  for (int i = 0; i < 3; ++i) t = NextTerm(level, t, d);
+  return t;
+}
+
+// Level 3 pairs whose stepwise answer is not the game number nearest to a / d^3.
+std::vector<std::pair<int, int>> StepwiseDiffers() {
+  std::vector<std::pair<int, int>> pairs;
+  for (int a = 1; a <= 15; ++a) {
+    for (int d = 1; d <= 10; ++d) {
+      if (Stepwise(3, static_cast<float>(a), static_cast<float>(d)) !=
+          NearestQuotient(a, d * d * d))
+        pairs.emplace_back(a, d);
+    }
+  }
+  return pairs;
+}
+
+TEST(RandomSource, FirstDrawFromTheStartValueGivesColourEleven) {
+  game::SetRandomSeed(game::kRandomStart);
+  EXPECT_EQ(game::RandomSeed(), 327680u);
+  const float r = game::NextRandom();
+  EXPECT_EQ(game::RandomSeed(), 11837123u);
+  EXPECT_EQ(r, 11837123.0 / 16777216.0);
+  EXPECT_NEAR(r, 0.7055475, 5e-8);
+  EXPECT_EQ(game::WholePart(r, 15), 11.0f);
+}
+
+// Over the whole period: each draw is the new seed over 2^24, below 1, and its whole
+// part is formed exactly, also for the draws where single precision would round up.
+TEST(RandomSource, WholePartOfEveryDrawIsExact) {
+  const uint32_t start = 0x3A5C11;
+  game::SetRandomSeed(start);
+  uint32_t seed = start;
+  std::vector<float> rounds_up[2];
+  const int scales[2] = {15, 10};
+  for (uint32_t i = 0; i < (1u << 24); ++i) {
+    const float r = game::NextRandom();
+    seed = Advance(seed);
+    if (game::RandomSeed() != seed || r != static_cast<float>(seed / 16777216.0) || !(r < 1)) {
+      ADD_FAILURE() << "draw " << i << " seed " << game::RandomSeed() << " r " << r;
+      break;
+    }
+    for (int k = 0; k < 2; ++k) {
+      const float single = r * static_cast<float>(scales[k]) + 1.0f;
+      if (std::floor(single) > static_cast<float>(Scaled(seed, scales[k])))
+        rounds_up[k].push_back(r);
+    }
+  }
+  EXPECT_EQ(seed, start) << "the generator visits every seed once a period";
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_FALSE(rounds_up[k].empty()) << scales[k];
+    for (float r : rounds_up[k]) {
+      const uint32_t s = static_cast<uint32_t>(static_cast<double>(r) * 16777216.0);
+      EXPECT_EQ(game::WholePart(r, static_cast<float>(scales[k])),
+                static_cast<float>(Scaled(s, scales[k])))
+          << "r = " << Exactly(r) << " scale " << scales[k];
+    }
+  }
+}
+
+TEST(RandomSource, ClockReplacesTheMiddleSixteenBits) {
+  struct Case {
+    float clock;
+    uint32_t x;
+  };
+  // 45296.78125 is 0x40E61E1900000000; 1 is 0x3FF0000000000000; 0.5 is 0x3FE0...
+  const Case cases[] = {{45296.78125f, 0x5EFF}, {1.0f, 0x3FF0}, {0.5f, 0x3FE0}, {0.0f, 0}};
+  for (const Case& c : cases) {
+    for (uint32_t old : {0u, 0xFFu, 0x123456u, 0xFFFFFFu}) {
+      EXPECT_EQ(game::MixClockIntoSeed(old, c.clock), (c.x << 8) | (old & 0xFF))
+          << c.clock << " " << old;
+    }
+  }
+}
+
+TEST(RandomSource, ReseedReadsTheConsoleClock) {
+  struct Case {
+    host::TimeOfDay time;
+    uint32_t seed_after;  // from the seed 0xABCDEF
+  };
+  const Case cases[] = {{{12, 34, 56, 78}, 0x5EFFEF}, {{0, 0, 0, 0}, 0xEF}};
+  for (const Case& c : cases) {
+    ConsoleRun run;
+    run.host.SetLocalTimeAtStart(c.time);
+    game::SetRandomSeed(0xABCDEF);
+    game::ReseedFromClock();
+    EXPECT_EQ(game::RandomSeed(), c.seed_after) << c.time.hours;
+  }
+}
+
+TEST(RandomSource, LevelThreeStepwiseAnswerDiffersFromTheNearestFor26Pairs) {
+  EXPECT_EQ(StepwiseDiffers().size(), 26u);
+  // 1, .1, .01 and then the game number just below 0.001.
+  const float stored = Stepwise(3, 1, 10);
+  EXPECT_LT(static_cast<double>(stored), 0.001);
+  EXPECT_GT(static_cast<double>(std::nextafter(stored, 1.0f)), 0.001);
+  EXPECT_NE(stored, NearestQuotient(1, 1000));
+}
+
+const char* const kTitles[] = {
+    "Bypass security 1: Arithmetic Sequences (-)",
+    "Bypass security 2: Arithmetic Sequences (+)",
+    "Bypass security 3: Geometric Sequences (/)",
+    "Bypass security 4: Geometric Sequences (*)",
+};
+
+// One round as the player saw it, with the values the generator should have made.
+struct Round {
+  int level = 0;  // 1 to 4, read from the title
+  int colour = 0;
+  float a = 0, d = 0, answer = 0;
+  std::string typed;
+  std::vector<std::string> rows;  // rows 1 to 9 when the result showed
+  std::vector<int> row_colours;   // the colour of each row's first cell
+};
+
+// Plays RunSecurityLevels on the headless host, answering each prompt it sees. It
+// follows the seed itself, from the start value and the clock readings, and checks the
+// game's seed against it at each prompt.
+class LevelsRun {
+ public:
+  ConsoleRun run;
+  std::vector<Round> rounds;
+  // What to type in round n; the answer by default.
+  std::function<std::string(const Round&, size_t n)> typing = [](const Round& r, size_t) {
+    return Exactly(r.answer);
+  };
+  // Called when the result of round n shows, while the game pauses after it.
+  std::function<void(size_t n)> after;
+
+  explicit LevelsRun(std::string name = "ANN") : name_(std::move(name)) {
+    game::SetRandomSeed(game::kRandomStart);
+    run.host.on_wait = [this] { OnWait(); };
+  }
+
+  void Play() {
+    console::SetScreenMode(console::kPlayMode);
+    run.Run([this] { game::RunSecurityLevels(name_); });
+  }
+
+  // Makes the next round draw first term a and step d: sets the seed and the clock of
+  // its reseed, and ends the pause after the last result with a Shift, so the reseed
+  // reads the clock as it is now.
+  void ForceNext(int a, int d) {
+    const Plan plan = PlanFor(a, d);
+    seed_ = plan.seed;
+    game::SetRandomSeed(plan.seed);
+    const long now = static_cast<long>(run.host.now() / 10'000'000);
+    const long start = ((plan.clock - now) % kDayHundredths + kDayHundredths) % kDayHundredths;
+    run.host.SetLocalTimeAtStart(
+        {static_cast<int>(start / 360000), static_cast<int>(start / 6000 % 60),
+         static_cast<int>(start / 100 % 60), static_cast<int>(start % 100)});
+    if (!rounds.empty()) run.host.Deliver(ShiftKey());
+  }
+
+ private:
+  struct Plan {
+    uint32_t seed;  // before the header draw
+    long clock;     // hundredths of the day at the reseed
+  };
+
+  static Plan PlanFor(int a, int d) {
+    // Which clock readings give each middle part, then which middle part and low byte
+    // give the pair.
+    static const std::vector<std::vector<Plan>> plans = [] {
+      std::vector<long> clock_of(1 << 16, -1);
+      for (long h = 0; h < kDayHundredths; ++h) {
+        const uint32_t x = Mixed(0, ClockOfHundredths(h)) >> 8;
+        if (clock_of[x] < 0) clock_of[x] = h;
+      }
+      std::vector<std::vector<Plan>> table(16, std::vector<Plan>(11, Plan{0, -1}));
+      for (uint32_t x = 0; x < (1u << 16); ++x) {
+        if (clock_of[x] < 0) continue;
+        for (uint32_t low = 0; low < 256; ++low) {
+          const uint32_t first = Advance((x << 8) | low), second = Advance(first);
+          Plan& p = table[Scaled(first, 15)][Scaled(second, 10)];
+          if (p.clock >= 0) continue;
+          // The header draw before the reseed must leave this low byte.
+          for (uint32_t s = 0; s < 256; ++s) {
+            if ((Advance(s) & 0xFF) == low) p = {s, clock_of[x]};
+          }
+        }
+      }
+      return table;
+    }();
+    const Plan plan = plans[a][d];
+    EXPECT_GE(plan.clock, 0) << "no way to draw " << a << ", " << d;
+    return plan;
+  }
+
+  void OnWait() {
+    const console::ScreenView v = console::ViewScreen();
+    if (!in_round_ && v.cursor_row == 7 && ConsoleRun::Row(7) == "What does ?=?") {
+      in_round_ = true;
+      StartRound();
+    } else if (in_round_ && (ConsoleRun::Row(8) == "Password Accepted!" ||
+                             ConsoleRun::Row(8) == "Invalid Password!")) {
+      in_round_ = false;
+      Round& r = rounds.back();
+      for (int row = 1; row <= 9; ++row) {
+        r.rows.push_back(ConsoleRun::Row(row));
+        r.row_colours.push_back(console::CellColour(row, 1));
+      }
+      if (after) after(rounds.size() - 1);
+    }
+  }
+
+  void StartRound() {
+    Round r;
+    // The header draw, the reseed (the clock has not moved since, as nothing waited),
+    // and the draws of the first term and the step.
+    seed_ = Advance(seed_);
+    r.colour = Scaled(seed_, 15);
+    seed_ = Mixed(seed_, ClockOfHundredths(HundredthsOf(run.host.LocalTime())));
+    seed_ = Advance(seed_);
+    r.a = static_cast<float>(Scaled(seed_, 15));
+    seed_ = Advance(seed_);
+    r.d = static_cast<float>(Scaled(seed_, 10));
+    EXPECT_EQ(game::RandomSeed(), seed_) << "round " << rounds.size();
+    const std::string title = ConsoleRun::Row(3);
+    for (int level = 1; level <= 4; ++level) {
+      if (title == kTitles[level - 1]) r.level = level;
+    }
+    r.answer = Stepwise(r.level, r.a, r.d);
+    r.typed = typing(r, rounds.size());
+    run.host.TypeAt(run.host.now() + 10 * kMs, r.typed + "\r");
+    rounds.push_back(r);
+  }
+
+  std::string name_;
+  uint32_t seed_ = game::kRandomStart;
+  bool in_round_ = false;
+};
+
+// The screen of a round, row by row, as the round shows it with a short name.
+std::vector<std::string> ExpectedRows(const Round& r, int round_number, bool accepted) {
+  const float second = NextTerm(r.level, r.a, r.d);
+  const float third = NextTerm(r.level, second, r.d);
+  using console::NumberForm;
+  std::string prompt = "What does ?=? " + r.typed;
+  while (prompt.back() == ' ') prompt.pop_back();
+  return {"ANN's Super Computer",
+          "Status: (LOCKED)",
+          kTitles[r.level - 1],
+          round_number == 1 ? "Remaining: 1 /2" : "Remaining: 2 /2",
+          "",
+          NumberForm(r.a) + " , " + NumberForm(second) + " , " + NumberForm(third) + " , ?",
+          prompt,
+          accepted ? "Password Accepted!" : "Invalid Password!",
+          ""};
+}
+
+// Follows the level loop over the rounds played: the level and round number each
+// should have shown, and checks every round's screen and colours.
+void ExpectRoundsShownInOrder(const LevelsRun& play, size_t expected_count) {
+  ASSERT_EQ(play.rounds.size(), expected_count);
+  int level = 1, round_number = 1;
+  for (size_t n = 0; n < play.rounds.size(); ++n) {
+    const Round& r = play.rounds[n];
+    // The entry's value: an empty entry is 0.
+    const bool accepted = (r.typed.empty() ? 0.0f : std::stof(r.typed)) == r.answer;
+    EXPECT_EQ(r.level, level) << "round " << n;
+    EXPECT_EQ(r.rows, ExpectedRows(r, round_number, accepted)) << "round " << n;
+    for (int row = 1; row <= 8; ++row) {
+      if (row == 5) continue;  // empty
+      EXPECT_EQ(r.row_colours[row - 1], r.colour) << "round " << n << " row " << row;
+    }
+    if (accepted && ++round_number > 2) {
+      ++level;
+      round_number = 1;
+    }
+  }
+  EXPECT_EQ(level, 5) << "all four levels passed";
+}
+
+TEST(Levels, FourLevelsOfTwoRoundsEachShownAsTheRoundTableSays) {
+  LevelsRun play;
+  play.Play();
+  EXPECT_FALSE(play.run.ended) << "returns after the fourth level";
+  ExpectRoundsShownInOrder(play, 8);
+  EXPECT_EQ(play.rounds.front().colour, 11);
+  // On return the screen is cleared and the last round's colour is still current.
+  const console::ScreenView v = console::ViewScreen();
+  EXPECT_EQ(v.colour, play.rounds.back().colour);
+  EXPECT_EQ(v.cursor_row, 1);
+  EXPECT_EQ(v.cursor_column, 1);
+  for (int row = 1; row <= v.rows; ++row) EXPECT_EQ(ConsoleRun::Row(row), "") << row;
+}
+
+TEST(Levels, WrongAnswersReplayTheSameRoundNumberWithNewDraws) {
+  LevelsRun play;
+  // Wrong in round 1 once, then in round 2 twice, the second time with an empty entry.
+  play.typing = [](const Round& r, size_t n) -> std::string {
+    if (n == 0 || n == 2) return Exactly(r.answer + 1);
+    if (n == 3) return r.answer != 0 ? "" : "1";
+    return Exactly(r.answer);
+  };
+  play.Play();
+  ExpectRoundsShownInOrder(play, 11);
+}
+
+// The worked examples: a forced first term and step, the sequence line shown and
+// the verdict on a typed entry.
+TEST(Levels, WorkedExamplesShowTheirLineAndJudgeTheEntryExactly) {
+  const float just_below_a_thousandth = std::nextafter(0.001f, 0.0f);
+  struct Case {
+    int level, a, d;
+    std::string line;
+    std::string typed;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {1, 12, 5, " 12 ,  7 ,  2 , ?", "-3", true},
+      {1, 1, 10, " 1 , -9 , -19 , ?", "-29", true},
+      {1, 3, 1, " 3 ,  2 ,  1 , ?", "", true},  // an empty entry is 0
+      {2, 7, 3, " 7 ,  10 ,  13 , ?", "16", true},
+      {2, 7, 3, " 7 ,  10 ,  13 , ?", "", false},
+      {3, 15, 2, " 15 ,  7.5 ,  3.75 , ?", "1.875", true},
+      {3, 4, 1, " 4 ,  4 ,  4 , ?", "4", true},
+      {3, 1, 7, " 1 ,  .1428571 ,  2.040816E-02 , ?", Exactly(Stepwise(3, 1, 7)), true},
+      {3, 1, 10, " 1 ,  .1 ,  .01 , ?", ".001", false},
+      {3, 1, 10, " 1 ,  .1 ,  .01 , ?", Exactly(just_below_a_thousandth), true},
+      {4, 15, 10, " 15 ,  150 ,  1500 , ?", "15000", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line + " typed " + c.typed);
+    LevelsRun play;
+    const size_t target = 2 * static_cast<size_t>(c.level - 1);
+    play.typing = [&](const Round& r, size_t n) {
+      return n == target ? c.typed : Exactly(r.answer);
+    };
+    play.after = [&](size_t n) {
+      if (n + 1 == target) play.ForceNext(c.a, c.d);
+      if (n == target) play.run.host.Quit();
+    };
+    if (target == 0) play.ForceNext(c.a, c.d);
+    play.Play();
+    ASSERT_EQ(play.rounds.size(), target + 1);
+    const Round& r = play.rounds.back();
+    EXPECT_EQ(r.level, c.level);
+    EXPECT_EQ(r.rows[3], "Remaining: 1 /2");
+    EXPECT_EQ(r.rows[5], c.line);
+    EXPECT_EQ(r.rows[7], c.accepted ? "Password Accepted!" : "Invalid Password!");
+  }
+}
+
+// Every level 3 pair whose stepwise answer differs from the nearest quotient refuses
+// the nearest, round 1 after round 1; the stepwise value then passes.
+TEST(Levels, LevelThreeAcceptsOnlyTheStepwiseAnswer) {
+  const std::vector<std::pair<int, int>> pairs = StepwiseDiffers();
+  ASSERT_FALSE(pairs.empty());
+  LevelsRun play;
+  const size_t first = 4;  // levels 1 and 2 answered
+  const size_t last = first + pairs.size();
+  play.typing = [&](const Round& r, size_t n) {
+    if (n >= first && n < last)
+      return Exactly(NearestQuotient(static_cast<int>(r.a), static_cast<int>(r.d * r.d * r.d)));
+    return Exactly(r.answer);
+  };
+  play.after = [&](size_t n) {
+    if (n + 1 >= first && n + 1 < last)
+      play.ForceNext(pairs[n + 1 - first].first, pairs[n + 1 - first].second);
+    if (n + 1 == last) play.ForceNext(1, 10);
+    if (n == last) play.run.host.Quit();
+  };
+  play.Play();
+  ASSERT_EQ(play.rounds.size(), last + 1);
+  for (size_t n = first; n <= last; ++n) {
+    const Round& r = play.rounds[n];
+    EXPECT_EQ(r.level, 3) << n;
+    EXPECT_EQ(r.rows[3], "Remaining: 1 /2") << n;
+    EXPECT_EQ(r.rows[7], n < last ? "Invalid Password!" : "Password Accepted!")
+        << r.a << ", " << r.d << " typed " << r.typed;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::testing
