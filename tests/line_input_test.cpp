@@ -75,6 +75,7 @@ TEST(EntryEditor, EditingKeys) {
   // "ab cde f" with the entry cursor before the e.
   const Keys setup = T("ab cde f") + kLeft + kLeft + kLeft;
   const Case cases[] = {
+      {"bytes above 126", T("\x7F\xE1\xFF"), "\x7F\xE1\xFF"},
       {"overwrite", T("abc") + kHome + T("X"), "Xbc"},
       {"insert", T("abc") + kHome + kInsert + T("X"), "Xabc"},
       {"insert twice is overwrite", T("abc") + kHome + kInsert + kInsert + T("X"), "Xbc"},
