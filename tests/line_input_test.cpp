@@ -136,13 +136,11 @@ TEST(EntryEditor, ControlCharacterTwins) {
   const Keys setup = T("ab cde f") + kLeft + kLeft + kLeft;
   const Keys at_end = T("ab");
   for (const Case& c : cases) {
-    std::string by_key, by_twin;
     for (const Keys& before : {setup, at_end}) {
       Entry key(before + c.key + T("X"));
-      by_key = Entry::Shown();
+      const std::string by_key = Entry::Shown();
       Entry twin(before + c.twin + T("X"));
-      by_twin = Entry::Shown();
-      EXPECT_EQ(by_twin, by_key) << c.name;
+      EXPECT_EQ(Entry::Shown(), by_key) << c.name;
       EXPECT_EQ(twin.run.host.beeps(), 0) << c.name;
     }
   }
