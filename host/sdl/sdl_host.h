@@ -1,0 +1,16 @@
+// The desktop host: an SDL window for the screen and keyboard, POSIX for the rest.
+#pragma once
+
+#include <functional>
+
+#include "host/host.h"
+
+namespace quorvane::host {
+
+// Runs game(host) on a thread of its own while the calling (main) thread drives the
+// window. Returns 0 when the game ends or the player quits (window closed, SIGINT,
+// SIGTERM, SIGHUP), 1 when there is no usable display (after one line on stderr) or
+// the game failed.
+int RunWithSdl(const std::function<void(Host&)>& game);
+
+}  // namespace quorvane::host
