@@ -1,0 +1,355 @@
+#include "console/events.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/run_control.h"
+#include "console/screen.h"
+#include "harness.h"
+
+namespace quorvane::testing {
+namespace {
+
+using console::DrawCircle;
+using console::ReadPixel;
+using console::SetPixel;
+using Points = std::set<std::pair<int, int>>;
+
+struct PlayScreen : ConsoleRun {
+  PlayScreen() { console::SetScreenMode(console::kPlayMode); }
+};
+
+Points Lit() {
+  const console::ScreenView v = console::ViewScreen();
+  Points lit;
+  for (int y = 0; y < v.height; ++y) {
+    for (int x = 0; x < v.width; ++x) {
+      if (v.pixels[static_cast<size_t>(y) * v.width + x] != 0) lit.insert({x, y});
+    }
+  }
+  return lit;
+}
+
+// Offsets of a circle from the offsets of its first octant (0 <= x <= y).
+Points Symmetric(const Points& octant) {
+  Points all;
+  for (auto [x, y] : octant) {
+    for (int sx : {-1, 1}) {
+      for (int sy : {-1, 1}) {
+        all.insert({sx * x, sy * y});
+        all.insert({sy * y, sx * x});
+      }
+    }
+  }
+  return all;
+}
+
+Points Shifted(const Points& offsets, int cx, int cy) {
+  Points shifted;
+  for (auto [x, y] : offsets) shifted.insert({cx + x, cy + y});
+  return shifted;
+}
+
+TEST(Pixels, CoordinatesRoundToTheNearestHalvesToEven) {
+  struct Case {
+    float x, y;
+    int px, py;
+  };
+  const Case cases[] = {{200.5f, 10, 200, 10}, {201.5f, 10, 202, 10},      {0.49f, 1.5f, 0, 2},
+                        {-0.5f, -0.5f, 0, 0},  {639.4f, 479.4f, 639, 479}, {100.51f, 7.5f, 101, 8}};
+  for (const Case& c : cases) {
+    PlayScreen screen;
+    SetPixel(c.x, c.y, 13);
+    EXPECT_EQ(Lit(), (Points{{c.px, c.py}})) << c.x << ", " << c.y;
+    EXPECT_EQ(ReadPixel(c.x, c.y), 13) << c.x << ", " << c.y;
+    EXPECT_EQ(ConsoleRun::Pixel(c.px, c.py), 13);
+  }
+}
+
+TEST(Pixels, OffTheScreenNothingIsDrawnAndTheReadIsMinusOne) {
+  const std::pair<float, float> off[] = {{700, 700},  {-1, 0},     {640, 0},    {0, 480},
+                                         {639.5f, 0}, {0, 479.5f}, {-0.51f, 3}, {1e30f, 5}};
+  for (auto [x, y] : off) {
+    PlayScreen screen;
+    SetPixel(x, y, 13);
+    EXPECT_TRUE(Lit().empty()) << x << ", " << y;
+    EXPECT_EQ(ReadPixel(x, y), -1) << x << ", " << y;
+    EXPECT_FALSE(screen.ended);
+  }
+}
+
+TEST(Pixels, ReadGivesTheColourLastSetAndChangesNothing) {
+  PlayScreen screen;
+  SetPixel(639, 479, 13);
+  SetPixel(639, 479, 2);  // replaced, not mixed
+  SetPixel(5, 6, 7);
+  const Points before = Lit();
+  EXPECT_EQ(ReadPixel(639.4f, 479.4f), 2);
+  EXPECT_EQ(ReadPixel(5, 6), 7);
+  EXPECT_EQ(ReadPixel(6, 6), 0);
+  EXPECT_EQ(Lit(), before);
+}
+
+// The small circles worked by hand through the midpoint steps.
+TEST(Circles, SmallRadiiPointByPoint) {
+  struct Case {
+    float radius;
+    Points octant;  // the first-octant offsets the midpoint steps visit
+  };
+  const Points r2 = {{0, 2}, {1, 2}};
+  const Case cases[] = {
+      {0, {{0, 0}}},
+      {0.4f, {{0, 0}}},
+      {1, {{0, 1}}},
+      {1.5f, r2},  // rounds to 2
+      {2, r2},
+      {2.5f, r2},  // rounds to 2
+      {3, {{0, 3}, {1, 3}, {2, 2}}},
+      {4, {{0, 4}, {1, 4}, {2, 3}, {3, 3}}},
+      {5, {{0, 5}, {1, 5}, {2, 5}, {3, 4}}},
+  };
+  for (const Case& c : cases) {
+    PlayScreen screen;
+    DrawCircle(100.5f, 49.5f, c.radius, 2);  // the centre rounds to (100, 50)
+    EXPECT_EQ(Lit(), Shifted(Symmetric(c.octant), 100, 50)) << c.radius;
+    EXPECT_EQ(ReadPixel(100, 50), c.radius < 0.5f ? 2 : 0) << c.radius;
+  }
+}
+
+// Larger circles: every point lies within r of the ring (|x^2 + y^2 - r^2| <= r), the
+// outline has the circle's eight symmetries, and each column of the first octant has
+// exactly one point, so the outline is unbroken.
+TEST(Circles, OutlineHugsTheRingWithItsEightSymmetries) {
+  for (int r : {7, 40, 150}) {
+    PlayScreen screen;
+    DrawCircle(320, 240, static_cast<float>(r), 13);
+    const Points offsets = Shifted(Lit(), -320, -240);
+    EXPECT_EQ(Symmetric(offsets), offsets) << r;
+    std::vector<int> in_column(r + 1, 0);
+    for (auto [x, y] : offsets) {
+      EXPECT_LE(std::abs(x * x + y * y - r * r), r) << r << ": " << x << ", " << y;
+      if (x >= 0 && y >= x) ++in_column[x];
+    }
+    for (int x = 0; 2 * x * x <= r * r; ++x) EXPECT_EQ(in_column[x], 1) << r << ": column " << x;
+  }
+}
+
+TEST(Circles, NearAnEdgeOnlyTheOnScreenPartIsDrawn) {
+  Points whole;
+  {
+    PlayScreen screen;
+    DrawCircle(320, 240, 150, 2);
+    whole = Shifted(Lit(), -320, -240);
+  }
+  const std::pair<int, int> centres[] = {{25, 25}, {600, 450}, {639, 0}, {-100, 240}, {320, 600}};
+  for (auto [cx, cy] : centres) {
+    PlayScreen screen;
+    DrawCircle(static_cast<float>(cx), static_cast<float>(cy), 150, 2);
+    Points expected;
+    for (auto p : Shifted(whole, cx, cy)) {
+      if (p.first >= 0 && p.first < 640 && p.second >= 0 && p.second < 480) expected.insert(p);
+    }
+    EXPECT_EQ(Lit(), expected) << cx << ", " << cy;
+    EXPECT_FALSE(screen.ended);
+  }
+}
+
+TEST(Circles, NegativeRadiusIsAnIllegalFunctionCall) {
+  for (float radius : {-1.0f, -150.0f}) {
+    ConsoleRun run;
+    run.host.PressAt(1 * kSecond, Char('x'));  // the key that "Hit any key" waits for
+    console::SetScreenMode(console::kPlayMode);
+    run.Run([radius] { DrawCircle(320, 240, radius, 2); });
+    EXPECT_TRUE(run.ended);
+    EXPECT_FALSE(run.quit);
+    std::string report;
+    for (int row = 1; row <= 30; ++row) report += ConsoleRun::Row(row) + "\n";
+    EXPECT_NE(report.find("Illegal function call"), std::string::npos) << report;
+    EXPECT_EQ(ConsoleRun::Pixel(321, 240), 0);
+    EXPECT_EQ(ConsoleRun::Pixel(320, 390), 0);
+  }
+}
+
+// Dispatch. Each test handler records its run as "(" and its letter, then makes the
+// game's handler's statements (EventPoint and BreakCheck in the same order) and
+// records ")" at its end, so nesting shows in the log.
+std::string g_log;
+std::string g_press_when_started[4];  // keys to press when a handler first starts
+host::HeadlessHost* g_host = nullptr;
+
+constexpr char kLetters[] = "ULRD";  // key numbers 11 to 14
+constexpr uint8_t kScans[] = {0x48, 0x4B, 0x4D, 0x50};
+
+int SlotOf(char letter) {
+  return static_cast<int>(std::string(kLetters).find(letter));
+}
+void PressKeypad(char letter, bool down = true) {
+  host::PcKey key = Arrow(kScans[SlotOf(letter)]);
+  key.down = down;
+  g_host->Deliver(key);
+}
+
+template <int kSlot>
+void Recorder() {
+  g_log += '(';
+  g_log += kLetters[kSlot];
+  const std::string presses = std::exchange(g_press_when_started[kSlot], "");
+  for (char letter : presses) PressKeypad(letter);
+  console::EventPoint();
+  console::EventPoint();
+  console::BreakCheck();
+  console::EventPoint();
+  console::BreakCheck();
+  console::EventPoint();
+  console::BreakCheck();
+  g_log += ')';
+}
+constexpr console::ArrowHandler kRecorders[] = {Recorder<0>, Recorder<1>, Recorder<2>, Recorder<3>};
+
+void RegisterAll(const std::string& letters) {
+  for (char letter : letters) console::OnArrowKey(11 + SlotOf(letter), kRecorders[SlotOf(letter)]);
+}
+
+struct DispatchCase {
+  const char* name;
+  std::string enabled, registered;
+  // U L R D press a keypad arrow, u l r d release it; x presses Up of the cursor
+  // block; P presses the pause key; . is an EventPoint, B a BreakCheck; H registers
+  // the handlers of all enabled keys; | marks the log.
+  std::string script;
+  std::vector<std::string> press_when_started;     // "U:LL": pressed when U's handler starts
+  std::vector<std::pair<int, host::PcKey>> timed;  // keys at virtual milliseconds
+  std::string log;
+  std::vector<std::string> polled;  // what KeyPoll returns afterwards
+};
+
+void Perform(char step, const DispatchCase& c) {
+  switch (step) {
+    case '.':
+      console::EventPoint();
+      break;
+    case 'B':
+      console::BreakCheck();
+      break;
+    case 'H':
+      RegisterAll(c.enabled);
+      break;
+    case '|':
+      g_log += '|';
+      break;
+    case 'x':
+      g_host->Deliver(Arrow(0x48, true));
+      break;
+    case 'P':
+      g_host->Deliver(PauseKey());
+      break;
+    default:
+      if (std::isupper(static_cast<unsigned char>(step))) {
+        PressKeypad(step);
+      } else {
+        PressKeypad(static_cast<char>(std::toupper(static_cast<unsigned char>(step))), false);
+      }
+  }
+}
+
+TEST(Dispatch, PressesRunTheirHandlersAtEventPoints) {
+  const std::string all = "ULRD";
+  const std::string up_code = std::string(1, '\0') + 'H';    // 0, 72
+  const std::string left_code = std::string(1, '\0') + 'K';  // 0, 75
+  host::PcKey up_release = Arrow(0x48);
+  up_release.down = false;
+  const DispatchCase cases[] = {
+      {"two presses before a collection run once", all, all, "UuU.|....", {}, {}, "(U)|", {}},
+      {"presses collected together start in key order, nesting",
+       all,
+       all,
+       "LU....",
+       {},
+       {},
+       "(U(L))",
+       {}},
+      {"four keys nest four deep", all, all, "DRLU.", {}, {}, "(U(L(R(D))))", {}},
+      {"a press during its own handler runs it once more, after it",
+       all,
+       all,
+       "U.|.",
+       {"U:U"},
+       {},
+       "(U)|(U)",
+       {}},
+      {"three such presses still one more run", all, all, "U....", {"U:UUU"}, {}, "(U)(U)", {}},
+      {"another key pressed during a handler starts inside it",
+       all,
+       all,
+       "L.",
+       {"L:U"},
+       {},
+       "(L(U))",
+       {}},
+      {"presses after the handler returned run in order",
+       all,
+       all,
+       "L...R...",
+       {},
+       {},
+       "(L)(R)",
+       {}},
+      {"holding a key down repeats its handler", all, all, "U...U...U...", {}, {}, "(U)(U)(U)", {}},
+      {"BreakCheck collects without starting a handler", all, all, "UBB|.", {}, {}, "|(U)", {}},
+      {"a press before the handler is registered is remembered",
+       all,
+       "",
+       "U..|H.",
+       {},
+       {},
+       "|(U)",
+       {}},
+      {"a key not enabled is an ordinary key", "U", "U", "L...", {}, {}, "", {left_code}},
+      {"the cursor block's Up is an ordinary key", all, all, "x...", {}, {}, "", {up_code}},
+      {"no key enabled: the keypad Up is an ordinary key", "", "", "U...", {}, {}, "", {up_code}},
+      // While paused an enabled arrow's release counts as a press, and neither it nor a
+      // press ends the pause; the ordinary key that ends it is swallowed.
+      {"an arrow's release while paused is a press",
+       all,
+       all,
+       "P.|",
+       {},
+       {{10, up_release}, {15, Arrow(0x4B)}, {20, Char('x')}},
+       "(U(L))|",
+       {}},
+  };
+  for (const DispatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleRun run;
+    g_host = &run.host;
+    g_log.clear();
+    for (std::string& presses : g_press_when_started) presses.clear();
+    for (const std::string& entry : c.press_when_started)
+      g_press_when_started[SlotOf(entry[0])] = entry.substr(2);
+    for (auto [ms, key] : c.timed) run.host.KeyAt(static_cast<uint64_t>(ms) * kMs, key);
+    for (char letter : c.enabled) console::EnableArrowKey(11 + SlotOf(letter));
+    RegisterAll(c.registered);
+    run.Run([&c] {
+      for (char step : c.script) Perform(step, c);
+    });
+    EXPECT_FALSE(run.ended);
+    EXPECT_EQ(g_log, c.log);
+    std::vector<std::string> polled;
+    for (std::string key = console::KeyPoll(); !key.empty(); key = console::KeyPoll())
+      polled.push_back(key);
+    EXPECT_EQ(polled, c.polled);
+    if (!c.timed.empty()) {
+      EXPECT_EQ(run.host.now(), 20 * kMs) << "the pause lasted to its end";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::testing
