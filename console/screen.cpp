@@ -129,8 +129,12 @@ void ScrollUp() {
 }
 
 void EndLine() {
-  ConsoleCore& c = Core();
   WriteOutputLine();
+  NextRow();
+}
+
+void NextRow() {
+  ConsoleCore& c = Core();
   if (c.mode == ScreenMode::kNone) return;
   c.cursor_column = 1;
   if (c.cursor_row >= LastScrollRow(c)) {
@@ -143,7 +147,8 @@ void EndLine() {
 
 void DrawChar(uint8_t character) {
   ConsoleCore& c = Core();
-  if (c.mode != ScreenMode::kNone && c.cursor_column > c.columns) EndLine();
+  // Wrapping at the right edge moves on a row; redirected output keeps the line whole.
+  if (c.mode != ScreenMode::kNone && c.cursor_column > c.columns) NextRow();
   DrawCharAt(c.cursor_row, c.cursor_column, character);
   if (c.mode != ScreenMode::kNone) ++c.cursor_column;
   MirrorText(std::string_view(reinterpret_cast<const char*>(&character), 1));

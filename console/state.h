@@ -97,6 +97,7 @@ ConsoleCore& Core();
 void DrawCharAt(int row, int column, uint8_t character);  // no cursor change
 void DrawChar(uint8_t character);                         // at the cursor, mirrored to output
 void EndLine();
+void NextRow();  // the screen half of a line end, also used when text wraps
 void ScrollUp();
 void XorCell(int row, int column, bool lower_half);
 void MirrorText(std::string_view text);  // to redirected output only

@@ -151,6 +151,21 @@ TEST(RunControl, RedirectedInputRunsTheGameToTheTrail) {
   EXPECT_NE(out.find("Game Over!!!\n"), std::string::npos) << out;
 }
 
+TEST(RunControl, RedirectedOutputKeepsAWrappedTextOnOneLine) {
+  ConsoleRun run;
+  run.host.SetOutputRedirected(true);
+  console::StartConsole(run.host);
+  const std::string unlock = "Next time you play enter this user name to get straight to the game:";
+  run.Run([&] {
+    console::SetScreenMode(console::kTitleMode);
+    console::PrintText(unlock, true);
+    console::PrintText("", true);
+    console::PrintText("VUQ", true);
+  });
+  EXPECT_EQ(ConsoleRun::Row(2), "to get straight to the game:");
+  EXPECT_EQ(run.host.output(), unlock + "\n\nVUQ\n");
+}
+
 TEST(RunControl, EndOfInputInAnEntryIsAFatalError) {
   ConsoleRun run;
   run.host.SetInput("");
