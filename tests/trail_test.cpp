@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/events.h"
+#include "console/screen.h"
+#include "game/game.h"
+#include "harness.h"
+
+namespace quorvane::testing {
+namespace {
+
+constexpr uint64_t kStep = static_cast<uint64_t>(1e9 / game::kTrailStepsPerSecond);
+constexpr uint8_t kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kDown = 0x50;
+
+// A moment inside the delay of step n (from 1), where a key press is taken. Step 1's
+// delay starts at virtual time 0, as nothing waits before it.
+uint64_t InDelayOf(int step, double fraction = 0.55) {
+  return static_cast<uint64_t>(step - 1) * kStep + static_cast<uint64_t>(fraction * kStep);
+}
+
+// The bonus game on the headless host, entered from a screen in the given mode.
+struct TrailRun : ConsoleRun {
+  std::vector<std::pair<uint64_t, char>> headings;  // Heading at the start of each wait
+  std::function<void()> also_on_wait;
+
+  explicit TrailRun(console::ScreenMode before = console::kTitleMode) {
+    console::SetScreenMode(before);
+    host.on_wait = [this] {
+      headings.emplace_back(host.now(), game::TrailHeading());
+      if (also_on_wait) also_on_wait();
+    };
+  }
+  void PressInDelayOf(int step, uint8_t scan, double fraction = 0.55) {
+    host.PressAt(InDelayOf(step, fraction), Arrow(scan));
+  }
+  void Play() {
+    Run([] { game::RunTrailGame(); });
+  }
+  // The heading at the first wait at or after virtual time t.
+  char HeadingAt(uint64_t t) const {
+    for (auto [at, heading] : headings) {
+      if (at >= t) return heading;
+    }
+    return '?';
+  }
+};
+
+// The burst is centred on the crash point: that pixel keeps the trail's colour, the
+// on-screen axis points of all 150 circles are green (the text row of "Game Over!!!"
+// at the top left aside), and nothing green lies beyond the largest circle.
+void ExpectBurstAt(int cx, int cy) {
+  SCOPED_TRACE("burst at " + std::to_string(cx) + ", " + std::to_string(cy));
+  EXPECT_EQ(ConsoleRun::Pixel(cx, cy), 13);
+  auto clear_of_text = [](int x, int y) {
+    return x >= 0 && x < 640 && y >= 0 && y < 480 && !(x < 96 && y < 16);
+  };
+  for (int r = 1; r <= 150; ++r) {
+    const std::pair<int, int> axis[] = {{cx + r, cy}, {cx - r, cy}, {cx, cy + r}, {cx, cy - r}};
+    for (auto [x, y] : axis) {
+      if (!clear_of_text(x, y)) continue;
+      EXPECT_EQ(ConsoleRun::Pixel(x, y), 2) << x << ", " << y;
+    }
+  }
+  int stray = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const int dx = x - cx, dy = y - cy;
+      if (ConsoleRun::Pixel(x, y) == 2 && dx * dx + dy * dy > 151 * 151) ++stray;
+    }
+  }
+  EXPECT_EQ(stray, 0);
+}
+
+// Trail pixels (colour 13) never lie outside the bounds.
+int TrailPixelsOutOfBounds() {
+  int out = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (ConsoleRun::Pixel(x, y) == 13 && (x < 25 || x > 600 || y < 25 || y > 450)) ++out;
+    }
+  }
+  return out;
+}
+
+TEST(Trail, WithNoKeyItRunsRightFrom201ToTheBoundAtAHundredStepsASecond) {
+  TrailRun trail;
+  trail.Play();
+  EXPECT_TRUE(trail.ended);
+  EXPECT_FALSE(trail.quit);
+  EXPECT_TRUE(trail.host.released());
+  EXPECT_EQ(ConsoleRun::Pixel(200, 200), 0) << "the start is not lit by the first step";
+  for (int x = 201; x < 450; ++x) EXPECT_EQ(ConsoleRun::Pixel(x, 200), 13) << x;
+  ExpectBurstAt(600, 200);
+  // 400 steps, each with its delay; the 401st finds its own pixel lit.
+  EXPECT_NEAR(static_cast<double>(trail.host.now()), 400.0 * kStep, 3.0 * kMs);
+  EXPECT_EQ(ConsoleRun::Row(1), "Game Over!!!");
+  EXPECT_EQ(console::CellColour(1, 1), 15);
+}
+
+TEST(Trail, EveryWayToCrashEndsAtTheRightPixel) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, host::PcKey>> keys;  // pressed in the delay of that step
+    int cx, cy;                                     // the crash point
+    int steps;                                      // steps made before the crash
+  };
+  const Case cases[] = {
+      {"right bound", {}, 600, 200, 400},
+      {"top bound", {{5, Arrow(kUp)}}, 205, 25, 180},
+      {"bottom bound", {{5, Arrow(kDown)}}, 205, 450, 255},
+      {"left bound", {{5, Arrow(kUp)}, {10, Arrow(kLeft)}}, 25, 195, 190},
+      {"cursor block and letters steer nothing",
+       {{5, Arrow(kUp, true)}, {6, Char('a')}, {7, Arrow(kDown, true)}},
+       600,
+       200,
+       400},
+      {"Left while heading R", {{50, Arrow(kLeft)}}, 249, 200, 50},
+      {"Down while heading N", {{5, Arrow(kUp)}, {20, Arrow(kDown)}}, 205, 186, 20},
+      {"Up while heading S", {{5, Arrow(kDown)}, {20, Arrow(kUp)}}, 205, 214, 20},
+      {"Right while heading L",
+       {{5, Arrow(kUp)}, {10, Arrow(kLeft)}, {20, Arrow(kRight)}},
+       196,
+       195,
+       20},
+      {"crossing the trail",
+       {{10, Arrow(kUp)}, {20, Arrow(kLeft)}, {25, Arrow(kDown)}},
+       205,
+       200,
+       34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrailRun trail;
+    for (const auto& [step, key] : c.keys) trail.host.PressAt(InDelayOf(step), key);
+    trail.Play();
+    EXPECT_TRUE(trail.ended);
+    EXPECT_FALSE(trail.quit);
+    ExpectBurstAt(c.cx, c.cy);
+    EXPECT_EQ(TrailPixelsOutOfBounds(), 0);
+    EXPECT_NEAR(static_cast<double>(trail.host.now()), static_cast<double>(c.steps) * kStep,
+                2.0 * kMs);
+  }
+}
+
+TEST(Trail, AKeyPressedMidDelayIsTakenAtOnce) {
+  TrailRun trail;
+  const uint64_t pressed = InDelayOf(101);  // step 101 lights (301, 200)
+  trail.host.PressAt(pressed, Arrow(kDown));
+  trail.Play();
+  uint64_t turned = 0;
+  for (auto [at, heading] : trail.headings) {
+    if (heading == 'S') {
+      turned = at;
+      break;
+    }
+  }
+  EXPECT_GE(turned, pressed);
+  EXPECT_LE(turned, pressed + 1 * kMs) << "long before the step's delay ends";
+  EXPECT_EQ(ConsoleRun::Pixel(301, 200), 13);
+  EXPECT_EQ(ConsoleRun::Pixel(301, 201), 13);
+  EXPECT_EQ(ConsoleRun::Pixel(302, 200), 0);
+  ExpectBurstAt(301, 450);
+}
+
+TEST(Trail, TwoKeysTogetherEndOnTheLowerKeyNumberAndInTurnOnTheLater) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, uint8_t>> keys;  // the part of step 10's delay, the key
+    char heading;
+  };
+  const Case cases[] = {
+      {"Up with Left", {{0.55, kUp}, {0.55, kLeft}}, 'N'},
+      {"Left with Right", {{0.55, kRight}, {0.55, kLeft}}, 'L'},
+      {"Right with Down", {{0.55, kDown}, {0.55, kRight}}, 'R'},
+      {"Up, then Left", {{0.35, kUp}, {0.65, kLeft}}, 'L'},
+      {"Left, then Up", {{0.35, kLeft}, {0.65, kUp}}, 'N'},
+      {"Right, then Down", {{0.35, kRight}, {0.65, kDown}}, 'S'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrailRun trail;
+    for (auto [fraction, scan] : c.keys) trail.PressInDelayOf(10, scan, fraction);
+    trail.Play();
+    EXPECT_EQ(trail.HeadingAt(InDelayOf(10, 0.9)), c.heading);
+  }
+}
+
+// A diagonal step needs a handler to run between two move tests, which no key timed
+// into the delay reaches. So the Up key's handler is swapped for one that presses Up
+// again at each run, which makes it run again at each following EventPoint: after
+// the delay, after the SetPixel, at the step's start, between the up test and the
+// move, and after the up move, where it presses Right, whose handler runs at once.
+host::HeadlessHost* g_host = nullptr;
+int g_ticker_runs = 0;
+void Ticker() {
+  ++g_ticker_runs;
+  g_host->Deliver(Arrow(g_ticker_runs < 5 ? kUp : kRight));
+  console::EventPoint();  // collects it: Up waits for this run's end, Right runs here
+}
+
+TEST(Trail, AHandlerBetweenTheMoveTestsMakesADiagonalStep) {
+  TrailRun trail;
+  g_host = &trail.host;
+  g_ticker_runs = 0;
+  trail.PressInDelayOf(5, kUp);  // the game's Up handler: heading N from step 6
+  bool swapped = false;
+  trail.also_on_wait = [&] {
+    if (!swapped && trail.host.now() >= InDelayOf(7)) {
+      console::OnArrowKey(console::kArrowUp, Ticker);
+      swapped = true;
+    }
+  };
+  trail.PressInDelayOf(10, kUp, 0.95);  // after the last wait of step 10's delay
+  trail.Play();
+  EXPECT_EQ(g_ticker_runs, 5);
+  // Step 10 lights (205, 195); step 11 moves up and right at once.
+  EXPECT_EQ(ConsoleRun::Pixel(205, 195), 13);
+  EXPECT_EQ(ConsoleRun::Pixel(206, 194), 13);
+  EXPECT_EQ(ConsoleRun::Pixel(205, 194), 0);
+  EXPECT_EQ(ConsoleRun::Pixel(206, 195), 0);
+  EXPECT_EQ(ConsoleRun::Pixel(207, 194), 13);
+  ExpectBurstAt(600, 194);
+}
+
+// Stands in for the Down handler and presses Down again at each run, so it runs at
+// every EventPoint of the game from then on; it notes the run at which each of two
+// neighbouring trail pixels is first lit.
+int g_counter_runs = 0;
+std::pair<int, int> g_watched[2];
+int g_lit_at_run[2] = {0, 0};
+void Counter() {
+  ++g_counter_runs;
+  for (int i = 0; i < 2; ++i) {
+    const auto [x, y] = g_watched[i];
+    if (g_lit_at_run[i] == 0 &&
+        console::ReadPixel(static_cast<float>(x), static_cast<float>(y)) == 13)
+      g_lit_at_run[i] = g_counter_runs;
+  }
+  if (g_lit_at_run[1] != 0) return;
+  g_host->Deliver(Arrow(kDown));
+  console::EventPoint();
+}
+
+// A step that moves: one EventPoint at its start, one after each of the four move
+// tests, one more between the test that holds and its move, one after the collision
+// test, 9000 in the delay and one after it, and one after the SetPixel.
+TEST(Trail, AStepMakes9009EventPoints) {
+  struct Case {
+    char heading;
+    std::vector<std::pair<int, uint8_t>> steering;  // step, key
+    std::pair<int, int> lit_by_step_20, lit_by_step_21;
+  };
+  const Case cases[] = {
+      {'R', {}, {220, 200}, {221, 200}},
+      {'N', {{5, kUp}}, {205, 185}, {205, 184}},
+      {'S', {{5, kDown}}, {205, 215}, {205, 216}},
+      {'L', {{5, kUp}, {10, kLeft}}, {195, 195}, {194, 195}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    TrailRun trail;
+    g_host = &trail.host;
+    g_counter_runs = 0;
+    g_watched[0] = c.lit_by_step_20;
+    g_watched[1] = c.lit_by_step_21;
+    g_lit_at_run[0] = g_lit_at_run[1] = 0;
+    for (auto [step, scan] : c.steering) trail.PressInDelayOf(step, scan);
+    bool swapped = false;
+    trail.also_on_wait = [&] {
+      if (!swapped && trail.host.now() >= InDelayOf(15)) {
+        console::OnArrowKey(console::kArrowDown, Counter);
+        swapped = true;
+      }
+    };
+    trail.PressInDelayOf(20, kDown);
+    trail.Play();
+    EXPECT_EQ(trail.HeadingAt(InDelayOf(21)), c.heading);
+    ASSERT_NE(g_lit_at_run[0], 0);
+    EXPECT_EQ(g_lit_at_run[1] - g_lit_at_run[0], 9009);
+  }
+}
+
+// The pause key held the game inside the delay of step 10 for three seconds; the
+// steps after it keep their pace instead of catching up.
+TEST(Trail, APauseInTheDelayHoldsTheGameThere) {
+  TrailRun trail;
+  const uint64_t paused = InDelayOf(10), resumed = paused + 3 * kSecond;
+  trail.host.PressAt(paused, PauseKey());
+  trail.host.PressAt(resumed, Char('x'));
+  bool lit_during_pause = false;
+  trail.also_on_wait = [&] {
+    const uint64_t now = trail.host.now();
+    if (now > paused && now < resumed && ConsoleRun::Pixel(210, 200) != 0) lit_during_pause = true;
+  };
+  trail.Play();
+  EXPECT_FALSE(lit_during_pause);
+  EXPECT_EQ(ConsoleRun::Pixel(210, 200), 13);
+  ExpectBurstAt(600, 200);
+  // Steps 11 to 400 start afresh after the pause.
+  EXPECT_NEAR(static_cast<double>(trail.host.now()), static_cast<double>(resumed + 390 * kStep),
+              2.0 * kMs);
+}
+
+TEST(Trail, GameOverStandsBelowWhatTheScreenAlreadyShows) {
+  struct Case {
+    const char* name;
+    console::ScreenMode before;
+    std::string first_row;  // printed before the game starts
+    int game_over_row;
+  };
+  const Case cases[] = {
+      {"after the finale", console::kTitleMode, "", 1},
+      {"after the skip name", console::kPlayMode, "What is your name? vuq", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrailRun trail(c.before);
+    if (!c.first_row.empty()) console::PrintText(c.first_row, true);
+    trail.Play();
+    EXPECT_TRUE(trail.ended);
+    EXPECT_FALSE(trail.quit);
+    EXPECT_TRUE(trail.host.released());
+    if (c.game_over_row == 2) {
+      EXPECT_EQ(ConsoleRun::Row(1), c.first_row);
+    }
+    EXPECT_EQ(ConsoleRun::Row(c.game_over_row), "Game Over!!!");
+    EXPECT_EQ(console::CellColour(c.game_over_row, 1), 15);
+    EXPECT_EQ(ConsoleRun::Row(c.game_over_row + 1), "");
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::testing
