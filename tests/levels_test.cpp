@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,25 +190,26 @@ struct Round {
   int colour = 0;
   float a = 0, d = 0, answer = 0;
   std::string typed;
-  std::vector<std::string> rows;  // rows 1 to 9 when the result showed
-  std::vector<int> row_colours;   // the colour of each row's first cell
+  uint64_t prompt_at = 0, result_at = 0;  // virtual times
+  std::vector<std::string> rows;          // from row 1 to the row below the result
+  std::vector<int> row_colours;           // the colour of each row's first cell
 };
 
 // Plays RunSecurityLevels on the headless host, answering each prompt it sees. It
 // follows the seed itself, from the start value and the clock readings, and checks the
-// game's seed against it at each prompt.
+// game's seed against it at each round.
 class LevelsRun {
  public:
   ConsoleRun run;
   std::vector<Round> rounds;
-  // What to type in round n; the answer by default.
-  std::function<std::string(const Round&, size_t n)> typing = [](const Round& r, size_t) {
-    return Exactly(r.answer);
-  };
+  // What to type in round n; the answer by default. Nothing: keys typed ahead answer.
+  std::function<std::optional<std::string>(const Round&, size_t n)> typing =
+      [](const Round& r, size_t) { return Exactly(r.answer); };
   // Called when the result of round n shows, while the game pauses after it.
   std::function<void(size_t n)> after;
 
-  explicit LevelsRun(std::string name = "ANN") : name_(std::move(name)) {
+  explicit LevelsRun(std::string name = "ANN")
+      : name_(std::move(name)), header_rows_(name_.size() + 17 > 80 ? 2 : 1) {
     game::SetRandomSeed(game::kRandomStart);
     run.host.on_wait = [this] { OnWait(); };
   }
@@ -266,16 +269,21 @@ class LevelsRun {
     return plan;
   }
 
+  // A round has drawn its numbers when the game's seed leaves the one the last round
+  // left; nothing waits between its draws and its entry.
   void OnWait() {
-    const console::ScreenView v = console::ViewScreen();
-    if (!in_round_ && v.cursor_row == 7 && ConsoleRun::Row(7) == "What does ?=?") {
-      in_round_ = true;
-      StartRound();
-    } else if (in_round_ && (ConsoleRun::Row(8) == "Password Accepted!" ||
-                             ConsoleRun::Row(8) == "Invalid Password!")) {
+    const int prompt = header_rows_ + 6;
+    if (game::RandomSeed() != seed_) StartRound(prompt);
+    if (in_round_ && (ConsoleRun::Row(prompt + 1) == "Password Accepted!" ||
+                      ConsoleRun::Row(prompt + 1) == "Invalid Password!")) {
       in_round_ = false;
       Round& r = rounds.back();
-      for (int row = 1; row <= 9; ++row) {
+      r.result_at = run.host.now();
+      if (!typed_) {  // typed ahead: as the entry shows it
+        const std::string entry = ConsoleRun::Row(prompt);
+        r.typed = entry.substr(std::min<size_t>(entry.size(), 14));
+      }
+      for (int row = 1; row <= prompt + 2; ++row) {
         r.rows.push_back(ConsoleRun::Row(row));
         r.row_colours.push_back(console::CellColour(row, 1));
       }
@@ -283,7 +291,7 @@ class LevelsRun {
     }
   }
 
-  void StartRound() {
+  void StartRound(int prompt) {
     Round r;
     // The header draw, the reseed (the clock has not moved since, as nothing waited),
     // and the draws of the first term and the step.
@@ -295,37 +303,63 @@ class LevelsRun {
     seed_ = Advance(seed_);
     r.d = static_cast<float>(Scaled(seed_, 10));
     EXPECT_EQ(game::RandomSeed(), seed_) << "round " << rounds.size();
-    const std::string title = ConsoleRun::Row(3);
+    seed_ = game::RandomSeed();
+    r.prompt_at = run.host.now();
+    const std::string title = ConsoleRun::Row(header_rows_ + 2);
     for (int level = 1; level <= 4; ++level) {
       if (title == kTitles[level - 1]) r.level = level;
     }
     r.answer = Stepwise(r.level, r.a, r.d);
-    r.typed = typing(r, rounds.size());
-    run.host.TypeAt(run.host.now() + 10 * kMs, r.typed + "\r");
+    const std::optional<std::string> typed = typing(r, rounds.size());
+    const bool open =
+        console::ViewScreen().cursor_row == prompt && ConsoleRun::Row(prompt) == "What does ?=?";
+    typed_ = typed && open;
+    if (typed_) {
+      r.typed = *typed;
+      run.host.TypeAt(run.host.now() + 10 * kMs, *typed + "\r");
+    }
+    in_round_ = true;
     rounds.push_back(r);
   }
 
+ public:
+  const std::string& name() const { return name_; }
+
+ private:
   std::string name_;
+  int header_rows_;
   uint32_t seed_ = game::kRandomStart;
   bool in_round_ = false;
+  bool typed_ = false;  // the entry was typed at the open prompt
 };
 
-// The screen of a round, row by row, as the round shows it with a short name.
-std::vector<std::string> ExpectedRows(const Round& r, int round_number, bool accepted) {
+// The screen of a round, row by row. "'s Super Computer" goes to the next row when it
+// does not fit beside the name.
+std::vector<std::string> ExpectedRows(const std::string& name, const Round& r, int round_number,
+                                      bool accepted) {
   const float second = NextTerm(r.level, r.a, r.d);
   const float third = NextTerm(r.level, second, r.d);
   using console::NumberForm;
   std::string prompt = "What does ?=? " + r.typed;
   while (prompt.back() == ' ') prompt.pop_back();
-  return {"ANN's Super Computer",
-          "Status: (LOCKED)",
-          kTitles[r.level - 1],
-          round_number == 1 ? "Remaining: 1 /2" : "Remaining: 2 /2",
-          "",
-          NumberForm(r.a) + " , " + NumberForm(second) + " , " + NumberForm(third) + " , ?",
-          prompt,
-          accepted ? "Password Accepted!" : "Invalid Password!",
-          ""};
+  std::vector<std::string> rows;
+  if (name.size() + 17 <= 80) {
+    rows.push_back(name + "'s Super Computer");
+  } else {
+    rows.push_back(name);
+    rows.push_back("'s Super Computer");
+  }
+  const std::vector<std::string> rest = {
+      "Status: (LOCKED)",
+      kTitles[r.level - 1],
+      round_number == 1 ? "Remaining: 1 /2" : "Remaining: 2 /2",
+      "",
+      NumberForm(r.a) + " , " + NumberForm(second) + " , " + NumberForm(third) + " , ?",
+      prompt,
+      accepted ? "Password Accepted!" : "Invalid Password!",
+      ""};
+  rows.insert(rows.end(), rest.begin(), rest.end());
+  return rows;
 }
 
 // Follows the level loop over the rounds played: the level and round number each
@@ -338,9 +372,10 @@ void ExpectRoundsShownInOrder(const LevelsRun& play, size_t expected_count) {
     // The entry's value: an empty entry is 0.
     const bool accepted = (r.typed.empty() ? 0.0f : std::stof(r.typed)) == r.answer;
     EXPECT_EQ(r.level, level) << "round " << n;
-    EXPECT_EQ(r.rows, ExpectedRows(r, round_number, accepted)) << "round " << n;
-    for (int row = 1; row <= 8; ++row) {
-      if (row == 5) continue;  // empty
+    const std::vector<std::string> expected = ExpectedRows(play.name(), r, round_number, accepted);
+    EXPECT_EQ(r.rows, expected) << "round " << n;
+    for (size_t row = 1; row + 1 < expected.size(); ++row) {
+      if (expected[row - 1].empty()) continue;
       EXPECT_EQ(r.row_colours[row - 1], r.colour) << "round " << n << " row " << row;
     }
     if (accepted && ++round_number > 2) {
@@ -368,13 +403,49 @@ TEST(Levels, FourLevelsOfTwoRoundsEachShownAsTheRoundTableSays) {
 TEST(Levels, WrongAnswersReplayTheSameRoundNumberWithNewDraws) {
   LevelsRun play;
   // Wrong in round 1 once, then in round 2 twice, the second time with an empty entry.
-  play.typing = [](const Round& r, size_t n) -> std::string {
+  play.typing = [](const Round& r, size_t n) -> std::optional<std::string> {
     if (n == 0 || n == 2) return Exactly(r.answer + 1);
     if (n == 3) return r.answer != 0 ? "" : "1";
     return Exactly(r.answer);
   };
   play.Play();
   ExpectRoundsShownInOrder(play, 11);
+}
+
+TEST(Levels, HeaderRowsFollowTheNameLength) {
+  // 63 characters leave room for "'s Super Computer"; 64 and 80 do not.
+  for (const std::string& name :
+       {std::string(), std::string(63, 'N'), std::string(64, 'N'), std::string(80, 'N')}) {
+    SCOPED_TRACE(name.size());
+    LevelsRun play(name);
+    play.Play();
+    ExpectRoundsShownInOrder(play, 8);
+  }
+}
+
+// A key pressed in the pause after a result ends the pause and is the first key of the
+// next entry: an Enter there is an empty entry. After the last round it still waits.
+TEST(Levels, AKeyDuringThePauseEndsItAndStaysForTheNextEntry) {
+  LevelsRun play;
+  play.typing = [](const Round& r, size_t n) -> std::optional<std::string> {
+    if (n == 1) return std::nullopt;
+    return Exactly(r.answer);
+  };
+  play.after = [&play](size_t n) {
+    if (n == 0) play.run.host.TypeAt(play.run.host.now() + 1 * kSecond, "\r");
+    int passed_in_level_4 = 0;
+    for (const Round& r : play.rounds) {
+      passed_in_level_4 +=
+          r.level == 4 && std::count(r.rows.begin(), r.rows.end(), "Password Accepted!");
+    }
+    if (passed_in_level_4 == 2) play.run.host.TypeAt(play.run.host.now() + 1 * kSecond, "z");
+  };
+  play.Play();
+  ASSERT_GE(play.rounds.size(), 2u);
+  EXPECT_EQ(play.rounds[1].prompt_at, play.rounds[0].result_at + 1 * kSecond);
+  EXPECT_EQ(play.rounds[1].typed, "");
+  ExpectRoundsShownInOrder(play, play.rounds[1].answer == 0 ? 8 : 9);
+  EXPECT_EQ(console::KeyPoll(), "z");
 }
 
 // The worked examples: a forced first term and step, the sequence line shown and
