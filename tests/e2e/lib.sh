@@ -24,7 +24,7 @@ start_game() {
 wait_window() {
   local id=""
   for _ in $(seq 100); do
-    id=$(xdotool search --name '^Quorvane$' 2>/dev/null | head -n 1 || true)
+    id=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && break
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window came"
     sleep 0.1
