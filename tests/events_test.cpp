@@ -213,117 +213,108 @@ void Recorder() {
 }
 constexpr console::ArrowHandler kRecorders[] = {Recorder<0>, Recorder<1>, Recorder<2>, Recorder<3>};
 
-void RegisterAll(const std::string& letters) {
-  for (char letter : letters) console::OnArrowKey(11 + SlotOf(letter), kRecorders[SlotOf(letter)]);
+void RegisterAll() {
+  for (int slot = 0; slot < 4; ++slot) console::OnArrowKey(11 + slot, kRecorders[slot]);
 }
 
 struct DispatchCase {
   const char* name;
-  std::string enabled, registered;
-  // U L R D press a keypad arrow, u l r d release it; x presses Up of the cursor
-  // block; P presses the pause key; . is an EventPoint, B a BreakCheck; H registers
-  // the handlers of all enabled keys; | marks the log.
+  // E enables all four keys, +U only Up; H registers the handlers; U L R D press a
+  // keypad arrow, u l r d release it; x presses Up of the cursor block; P presses the
+  // pause key, X the break key; . is an EventPoint, B a BreakCheck; | marks the log.
   std::string script;
-  std::vector<std::string> press_when_started;     // "U:LL": pressed when U's handler starts
-  std::vector<std::pair<int, host::PcKey>> timed;  // keys at virtual milliseconds
   std::string log;
-  std::vector<std::string> polled;  // what KeyPoll returns afterwards
+  std::vector<std::string> polled = {};                 // what KeyPoll returns afterwards
+  std::vector<std::string> press_when_started = {};     // "U:LL": pressed as U's handler starts
+  std::vector<std::pair<int, host::PcKey>> timed = {};  // keys at virtual milliseconds
+  bool ends = false;
 };
 
-void Perform(char step, const DispatchCase& c) {
-  switch (step) {
-    case '.':
-      console::EventPoint();
-      break;
-    case 'B':
-      console::BreakCheck();
-      break;
-    case 'H':
-      RegisterAll(c.enabled);
-      break;
-    case '|':
-      g_log += '|';
-      break;
-    case 'x':
-      g_host->Deliver(Arrow(0x48, true));
-      break;
-    case 'P':
-      g_host->Deliver(PauseKey());
-      break;
-    default:
-      if (std::isupper(static_cast<unsigned char>(step))) {
-        PressKeypad(step);
-      } else {
-        PressKeypad(static_cast<char>(std::toupper(static_cast<unsigned char>(step))), false);
-      }
+void Perform(const std::string& script) {
+  for (size_t i = 0; i < script.size(); ++i) {
+    const char step = script[i];
+    switch (step) {
+      case 'E':
+        for (int key = 11; key <= 14; ++key) console::EnableArrowKey(key);
+        break;
+      case '+':
+        console::EnableArrowKey(11 + SlotOf(script[++i]));
+        break;
+      case 'H':
+        RegisterAll();
+        break;
+      case '.':
+        console::EventPoint();
+        break;
+      case 'B':
+        console::BreakCheck();
+        break;
+      case '|':
+        g_log += '|';
+        break;
+      case 'x':
+        g_host->Deliver(Arrow(0x48, true));
+        break;
+      case 'P':
+        g_host->Deliver(PauseKey());
+        break;
+      case 'X':
+        g_host->Deliver(BreakKey());
+        break;
+      default:
+        if (std::isupper(static_cast<unsigned char>(step))) {
+          PressKeypad(step);
+        } else {
+          PressKeypad(static_cast<char>(std::toupper(static_cast<unsigned char>(step))), false);
+        }
+    }
   }
 }
 
 TEST(Dispatch, PressesRunTheirHandlersAtEventPoints) {
-  const std::string all = "ULRD";
   const std::string up_code = std::string(1, '\0') + 'H';    // 0, 72
   const std::string left_code = std::string(1, '\0') + 'K';  // 0, 75
   host::PcKey up_release = Arrow(0x48);
   up_release.down = false;
   const DispatchCase cases[] = {
-      {"two presses before a collection run once", all, all, "UuU.|....", {}, {}, "(U)|", {}},
-      {"presses collected together start in key order, nesting",
-       all,
-       all,
-       "LU....",
-       {},
-       {},
-       "(U(L))",
-       {}},
-      {"four keys nest four deep", all, all, "DRLU.", {}, {}, "(U(L(R(D))))", {}},
+      {"two presses before a collection run once", "EHUuU.|....", "(U)|"},
+      {"presses collected together start in key order, nesting", "EHLU....", "(U(L))"},
+      {"four keys nest four deep", "EHDRLU.", "(U(L(R(D))))"},
+      {"presses after the handler returned run in order", "EHL...R...", "(L)(R)"},
+      {"holding a key down repeats its handler", "EHU...U...U...", "(U)(U)(U)"},
+      {"BreakCheck collects without starting a handler", "EHUBB|.", "|(U)"},
+      {"a press before the handler is registered is remembered", "EU..|H.", "|(U)"},
+      {"a key not enabled is an ordinary key", "+UHL...", "", {left_code}},
+      {"the cursor block's Up is an ordinary key", "EHx...", "", {up_code}},
+      {"no key enabled: the keypad Up is an ordinary key", "HU...", "", {up_code}},
       {"a press during its own handler runs it once more, after it",
-       all,
-       all,
-       "U.|.",
-       {"U:U"},
-       {},
+       "EHU.|.",
        "(U)|(U)",
-       {}},
-      {"three such presses still one more run", all, all, "U....", {"U:UUU"}, {}, "(U)(U)", {}},
-      {"another key pressed during a handler starts inside it",
-       all,
-       all,
-       "L.",
-       {"L:U"},
        {},
-       "(L(U))",
-       {}},
-      {"presses after the handler returned run in order",
-       all,
-       all,
-       "L...R...",
+       {"U:U"}},
+      {"three such presses still one more run", "EHU....", "(U)(U)", {}, {"U:UUU"}},
+      {"another key pressed during a handler starts inside it", "EHL.", "(L(U))", {}, {"L:U"}},
+      {"a repeat of the running key waits behind one that nests",
+       "EHU..",
+       "(U(L))(U)",
        {},
-       {},
-       "(L)(R)",
-       {}},
-      {"holding a key down repeats its handler", all, all, "U...U...U...", {}, {}, "(U)(U)(U)", {}},
-      {"BreakCheck collects without starting a handler", all, all, "UBB|.", {}, {}, "|(U)", {}},
-      {"a press before the handler is registered is remembered",
-       all,
-       "",
-       "U..|H.",
-       {},
-       {},
-       "|(U)",
-       {}},
-      {"a key not enabled is an ordinary key", "U", "U", "L...", {}, {}, "", {left_code}},
-      {"the cursor block's Up is an ordinary key", all, all, "x...", {}, {}, "", {up_code}},
-      {"no key enabled: the keypad Up is an ordinary key", "", "", "U...", {}, {}, "", {up_code}},
+       {"U:UL"}},
       // While paused an enabled arrow's release counts as a press, and neither it nor a
       // press ends the pause; the ordinary key that ends it is swallowed.
       {"an arrow's release while paused is a press",
-       all,
-       all,
-       "P.|",
-       {},
-       {{10, up_release}, {15, Arrow(0x4B)}, {20, Char('x')}},
+       "EHP.|",
        "(U(L))|",
-       {}},
+       {},
+       {},
+       {{10, up_release}, {15, Arrow(0x4B)}, {20, Char('x')}}},
+      {"the break key while paused only ends the pause",
+       "EHP.|B|",
+       "||",
+       {},
+       {},
+       {{20, BreakKey()}}},
+      // A break collected with a pause lifts it; the next BreakCheck ends the run.
+      {"a break waits for the next BreakCheck", "EHPX.|B|", "|", {}, {}, {}, true},
   };
   for (const DispatchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,19 +325,16 @@ TEST(Dispatch, PressesRunTheirHandlersAtEventPoints) {
     for (const std::string& entry : c.press_when_started)
       g_press_when_started[SlotOf(entry[0])] = entry.substr(2);
     for (auto [ms, key] : c.timed) run.host.KeyAt(static_cast<uint64_t>(ms) * kMs, key);
-    for (char letter : c.enabled) console::EnableArrowKey(11 + SlotOf(letter));
-    RegisterAll(c.registered);
-    run.Run([&c] {
-      for (char step : c.script) Perform(step, c);
-    });
-    EXPECT_FALSE(run.ended);
+    run.Run([&c] { Perform(c.script); });
+    EXPECT_EQ(run.ended, c.ends);
     EXPECT_EQ(g_log, c.log);
+    if (c.ends) continue;
     std::vector<std::string> polled;
     for (std::string key = console::KeyPoll(); !key.empty(); key = console::KeyPoll())
       polled.push_back(key);
     EXPECT_EQ(polled, c.polled);
     if (!c.timed.empty()) {
-      EXPECT_EQ(run.host.now(), 20 * kMs) << "the pause lasted to its end";
+      EXPECT_EQ(run.host.now(), 20 * kMs) << "the pause lasted until its last key";
     }
   }
 }
