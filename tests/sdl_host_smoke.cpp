@@ -1,7 +1,8 @@
 // The SDL host on a real (virtual) X display, driven by sdl_host_smoke.sh.
 //
-//   sdl_host_smoke                  runs the host: a 320x200 test frame, then after the
-//                                   key N a 640x480 one; logs keys, ends on quit
+//   sdl_host_smoke [--stubborn]     runs the host: a beep and a 320x200 test frame, then
+//                                   after the key N a 640x480 one; logs keys, H gives the
+//                                   display back; ends on quit (never, when stubborn)
 //   sdl_host_smoke --check W H [--window ID] [--save FILE.ppm]
 //                                   checks the screen (or the window's area) shows the
 //                                   W x H test frame as the host should draw it
@@ -77,30 +78,37 @@ class Sink : public quorvane::host::KeyboardSink {
   std::vector<PcKey> keys_;
 };
 
-// Logs the keys that came; true when N went down.
-bool LogKeys(Host& host, Sink& sink) {
-  bool n = false;
+// Logs the keys that came; returns the characters they typed.
+std::string LogKeys(Host& host, Sink& sink) {
+  std::string typed;
   for (const PcKey& key : sink.TakeKeys()) {
     char line[96];
     std::snprintf(line, sizeof line, "key down=%d kind=%d ext=%d scan=%d char=%d code=%d\n",
                   key.down, static_cast<int>(key.kind), key.extended, key.scan, key.character,
                   key.keycode);
     host.WriteOutput(line);
-    n = n || (key.down && key.character == 'n');
+    if (key.down && key.character) typed += static_cast<char>(key.character);
   }
-  return n;
+  return typed;
 }
+
+// With --stubborn the game never ends by itself after a quit, as a stuck game would.
+bool g_stubborn = false;
 
 void Game(Host& host) {
   Sink sink(host);
   host.Attach(&sink);
+  host.Beep();
   host.Present(Frame(320, 200).data(), 320, 200);
   host.WriteOutput("shown 320x200\n");
-  while (!sink.quit() && !LogKeys(host, sink)) host.WaitUntil(kNoDeadline, false);
+  while (!sink.quit() && LogKeys(host, sink).find('n') == std::string::npos) {
+    host.WaitUntil(kNoDeadline, false);
+  }
   host.Present(Frame(640, 480).data(), 640, 480);
   host.WriteOutput("shown 640x480\n");
-  while (!sink.quit()) {
-    LogKeys(host, sink);
+  while (!sink.quit() || g_stubborn) {
+    // H gives the display back.
+    if (LogKeys(host, sink).find('h') != std::string::npos) host.ReleaseDisplay();
     host.WaitUntil(kNoDeadline, false);
   }
   LogKeys(host, sink);
@@ -295,5 +303,6 @@ int CloseMain(const char* id) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) return CheckMain(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "--close") == 0) return CloseMain(argv[2]);
+  g_stubborn = argc == 2 && std::strcmp(argv[1], "--stubborn") == 0;
   return quorvane::host::RunWithSdl(Game);
 }

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The SDL host under a virtual X display: picture, keys, Alt+Enter and the ways to quit.
-#   sdl_host_smoke.sh close|sigterm|nodisplay PATH/TO/sdl_host_smoke
+#   sdl_host_smoke.sh close|sigterm|stuck|nodisplay PATH/TO/sdl_host_smoke
 set -u
 case_name=$1
 bin=$2
@@ -47,9 +47,9 @@ expect_shown() {
   shows "$@"
 }
 
+# Starts the program (with any options given) and walks it through its two frames.
 start() {
-  work=$(mktemp -d)
-  "$bin" >"$work/stdout" 2>"$work/stderr" &
+  "$bin" "$@" >"$work/stdout" 2>"$work/stderr" &
   pid=$!
   poll 5 xdotool search --onlyvisible --name '^Quorvane$' || fail "no window named Quorvane"
   wid=$(xdotool search --onlyvisible --name '^Quorvane$' | head -1)
@@ -61,6 +61,10 @@ start() {
   expect_shown 640 480
 }
 
+beep_samples() { od -An -v -td2 -w2 "$work/beep.raw" | awk '$1 != 0' | wc -l; }
+beep_played() { [ "$(beep_samples)" -ge 5000 ]; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+not_visible() { ! xdotool search --onlyvisible --name '^Quorvane$'; }
 window_size() { xdotool getwindowgeometry "$wid" | grep -q "Geometry: $1"; }
 
 case "$case_name" in
@@ -74,7 +78,7 @@ case "$case_name" in
     grep -q "xvfb-run" "$work/stderr" || fail "the line does not say how to run"
     cat "$work/stderr"
     ;;
-  close | sigterm)
+  close | sigterm | stuck)
     if [ -z "${SMOKE_INNER:-}" ]; then
       for tool in xvfb-run Xvfb xdotool; do
         command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -83,8 +87,36 @@ case "$case_name" in
       [ "$case_name" = sigterm ] && size=1366x768
       SMOKE_INNER=1 exec xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$@"
     fi
-    start
+    work=$(mktemp -d)
+    case "$case_name" in
+      close) start ;;
+      sigterm) SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/beep.raw" start ;;
+      stuck) start --stubborn ;;
+    esac
     if [ "$case_name" = close ]; then
+      # Nothing changes on screen: the host must sleep, not spin (ticks are 10 ms).
+      before=$(cpu_ticks)
+      sleep 0.5
+      idle=$(($(cpu_ticks) - before))
+      [ $idle -le 5 ] || fail "$idle CPU ticks in half a second of idling"
+      # Keys as the PC reads them: what xdotool sends, and the key-down the game must get.
+      while read -r how key expected; do
+        xdotool "$how" "$key" </dev/null
+        poll 5 has_line "key down=1 $expected" || fail "$how $key arrived wrong"
+      done <<'KEYS'
+key shift+a kind=0 ext=0 scan=30 char=65 code=30
+key ctrl+a kind=0 ext=0 scan=30 char=1 code=30
+key alt+a kind=0 ext=0 scan=30 char=0 code=30
+key F1 kind=0 ext=0 scan=59 char=0 code=59
+key Up kind=0 ext=1 scan=72 char=0 code=72
+key KP_Up kind=0 ext=0 scan=72 char=0 code=72
+key Escape kind=0 ext=0 scan=1 char=27 code=1
+key KP_Enter kind=0 ext=1 scan=28 char=13 code=28
+key shift+Tab kind=0 ext=0 scan=15 char=0 code=15
+key ctrl+Pause kind=2 ext=1 scan=69 char=0 code=0
+key Pause kind=3 ext=1 scan=69 char=0 code=0
+type é kind=0 ext=0 scan=0 char=130 code=0
+KEYS
       # Alt+Enter: a 640x480 window shows the frame pixel for pixel, then full screen again.
       xdotool key alt+Return
       poll 5 window_size 640x480 || fail "Alt+Enter did not leave full screen"
@@ -92,10 +124,24 @@ case "$case_name" in
       xdotool key alt+Return
       poll 5 window_size 1280x960 || fail "Alt+Enter did not go back to full screen"
       expect_shown 640 480
-      grep -q "code=28" "$work/stdout" && fail "Alt+Enter reached the game"
+      grep -q "ext=0 scan=28" "$work/stdout" && fail "Alt+Enter reached the game"
       "$bin" --close "$wid" || fail "could not send the close request"
-    else
+    elif [ "$case_name" = sigterm ]; then
+      # The beep: 120 ms of 800 Hz square wave at 48 kHz is 5760 samples away from zero.
+      poll 5 beep_played || fail "no beep"
+      samples=$(beep_samples)
+      [ "$samples" -le 6500 ] || fail "beep of $samples samples"
+      # H makes the game give the display back: the window goes.
+      xdotool key h
+      poll 5 not_visible || fail "the window stayed after ReleaseDisplay"
       kill -TERM "$pid"
+    else
+      # A game that never ends by itself still lets the process end cleanly.
+      kill -TERM "$pid"
+      expect_exit 0
+      has_line quit && fail "the stubborn game ended after all"
+      echo "ok: $case_name"
+      exit 0
     fi
     expect_exit 0
     has_line quit || fail "the game was not told to quit"
