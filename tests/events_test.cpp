@@ -220,8 +220,9 @@ void RegisterAll() {
 struct DispatchCase {
   const char* name;
   // E enables all four keys, +U only Up; H registers the handlers; U L R D press a
-  // keypad arrow, u l r d release it; x presses Up of the cursor block; P presses the
-  // pause key, X the break key; . is an EventPoint, B a BreakCheck; | marks the log.
+  // keypad arrow, u l r d release it; 8 presses keypad Up with Num Lock on, x Up of the
+  // cursor block; P presses the pause key, X the break key; . is an EventPoint, B a
+  // BreakCheck; | marks the log.
   std::string script;
   std::string log;
   std::vector<std::string> polled = {};                 // what KeyPoll returns afterwards
@@ -255,6 +256,9 @@ void Perform(const std::string& script) {
       case 'x':
         g_host->Deliver(Arrow(0x48, true));
         break;
+      case '8':  // the keypad's Up key with Num Lock on
+        g_host->Deliver(host::PcKey{host::PcKey::Kind::kOrdinary, true, false, 0x48, '8', 0x48});
+        break;
       case 'P':
         g_host->Deliver(PauseKey());
         break;
@@ -286,6 +290,8 @@ TEST(Dispatch, PressesRunTheirHandlersAtEventPoints) {
       {"a press before the handler is registered is remembered", "EU..|H.", "|(U)"},
       {"a key not enabled is an ordinary key", "+UHL...", "", {left_code}},
       {"the cursor block's Up is an ordinary key", "EHx...", "", {up_code}},
+      {"with Num Lock on the enabled keypad Up is still the arrow", "EH8.", "(U)"},
+      {"with Num Lock on a keypad Up not enabled types its digit", "H8.", "", {"8"}},
       {"no key enabled: the keypad Up is an ordinary key", "HU...", "", {up_code}},
       {"a press during its own handler runs it once more, after it",
        "EHU.|.",
