@@ -274,8 +274,13 @@ class LevelsRun {
   void OnWait() {
     const int prompt = header_rows_ + 6;
     if (game::RandomSeed() != seed_) StartRound(prompt);
-    if (in_round_ && (ConsoleRun::Row(prompt + 1) == "Password Accepted!" ||
-                      ConsoleRun::Row(prompt + 1) == "Invalid Password!")) {
+    int result = 0;  // below the prompt, and below any re-prompt
+    for (int row = prompt + 1; in_round_ && result == 0 && row < console::ViewScreen().rows;
+         ++row) {
+      const std::string text = ConsoleRun::Row(row);
+      if (text == "Password Accepted!" || text == "Invalid Password!") result = row;
+    }
+    if (result != 0) {
       in_round_ = false;
       Round& r = rounds.back();
       r.result_at = run.host.now();
@@ -283,7 +288,7 @@ class LevelsRun {
         const std::string entry = ConsoleRun::Row(prompt);
         r.typed = entry.substr(std::min<size_t>(entry.size(), 14));
       }
-      for (int row = 1; row <= prompt + 2; ++row) {
+      for (int row = 1; row <= result + 1; ++row) {
         r.rows.push_back(ConsoleRun::Row(row));
         r.row_colours.push_back(console::CellColour(row, 1));
       }
@@ -446,6 +451,26 @@ TEST(Levels, AKeyDuringThePauseEndsItAndStaysForTheNextEntry) {
   EXPECT_EQ(play.rounds[1].typed, "");
   ExpectRoundsShownInOrder(play, play.rounds[1].answer == 0 ? 8 : 9);
   EXPECT_EQ(console::KeyPoll(), "z");
+}
+
+// An entry that is not a number is asked for again with the same sequence: the round
+// draws nothing more.
+TEST(Levels, AnEntryThatIsNoNumberIsAskedForAgain) {
+  LevelsRun play;
+  play.ForceNext(12, 5);
+  play.typing = [](const Round& r, size_t n) {
+    return n == 0 ? "abc\r" + Exactly(r.answer) : Exactly(r.answer);
+  };
+  play.after = [&play](size_t n) {
+    if (n == 1) play.run.host.Quit();
+  };
+  play.Play();
+  ASSERT_EQ(play.rounds.size(), 2u);  // the seed followed the model into round 2
+  const std::vector<std::string> tail(play.rounds[0].rows.begin() + 5, play.rounds[0].rows.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{" 12 ,  7 ,  2 , ?", "What does ?=? abc", "",
+                                            "Redo from start", "What does ?=? -3",
+                                            "Password Accepted!", ""}));
+  EXPECT_EQ(play.rounds[1].rows[3], "Remaining: 2 /2");
 }
 
 // The worked examples: a forced first term and step, the sequence line shown and
