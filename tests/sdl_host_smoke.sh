@@ -4,6 +4,10 @@
 set -u
 case_name=$1
 bin=$2
+# The desktop's libraries (X11, D-Bus, the GL driver SDL loads and unloads) keep
+# allocations to the end or lose their names when unloaded, which LeakSanitizer cannot
+# tell from ours: leaks are checked in the unit tests, where all code is the game's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 fail() {
   echo "FAIL: $*"

@@ -3,5 +3,9 @@
 # where the 640x480 PlayMode is shown at exactly twice its size.
 set -euo pipefail
 export GAME=$1
+# The desktop's libraries (X11, D-Bus, the GL driver SDL loads and unloads) keep
+# allocations to the end or lose their names when unloaded, which LeakSanitizer cannot
+# tell from ours: leaks are checked in the unit tests, where all code is the game's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 here=$(cd "$(dirname "$0")" && pwd)
 exec xvfb-run -a -s "-screen 0 1280x960x24 -nolisten tcp" bash "$here/$2.sh"
