@@ -1,0 +1,121 @@
+#include "host/posix_io.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace quorvane::host {
+namespace {
+
+// Puts a descriptor in place of standard input for one test, and back afterwards.
+class StdinSwap {
+ public:
+  explicit StdinSwap(int fd) : saved_(dup(0)) { dup2(fd, 0); }
+  ~StdinSwap() {
+    dup2(saved_, 0);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+TEST(PosixIo, WhatCountsAsRedirected) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  char path[] = "/tmp/quorvane-io-XXXXXX";
+  const int file = mkstemp(path);
+  ASSERT_GE(file, 0);
+  const int null_device = open("/dev/null", O_RDONLY);
+  int closed = dup(null_device);
+  close(closed);
+
+  EXPECT_TRUE(IsRedirected(pipe_fds[0]));
+  EXPECT_TRUE(IsRedirected(pipe_fds[1]));
+  EXPECT_TRUE(IsRedirected(sockets[0]));
+  EXPECT_TRUE(IsRedirected(file));
+  EXPECT_FALSE(IsRedirected(null_device));  // a desktop launcher's standard input
+  EXPECT_FALSE(IsRedirected(closed));
+
+  for (int fd : {pipe_fds[0], pipe_fds[1], sockets[0], sockets[1], file, null_device}) close(fd);
+  unlink(path);
+}
+
+TEST(PosixIo, ReadInputTellsNothingYetFromTheEnd) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  StdinSwap swap(fds[0]);
+  close(fds[0]);
+  uint8_t buffer[16];
+  EXPECT_EQ(ReadInput(buffer, sizeof buffer), -1);  // the writer is open, nothing sent
+  ASSERT_EQ(write(fds[1], "ab\n", 3), 3);
+  ASSERT_EQ(ReadInput(buffer, sizeof buffer), 3);
+  EXPECT_EQ(buffer[0], 'a');
+  close(fds[1]);
+  EXPECT_EQ(ReadInput(buffer, sizeof buffer), 0);
+}
+
+TEST(PosixIo, WaitEndsOnWakeFromAnotherThreadAndOnInput) {
+  Waiter waiter;
+  // A wake made before the wait ends it at once.
+  waiter.Wake();
+  const auto start = std::chrono::steady_clock::now();
+  waiter.WaitUntil(kNoDeadline, false);
+  std::thread waker([&waiter] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waiter.Wake();
+  });
+  waiter.WaitUntil(kNoDeadline, false);
+  waker.join();
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  StdinSwap swap(fds[0]);
+  close(fds[0]);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  waiter.WaitUntil(kNoDeadline, true);  // returns: input is there
+  close(fds[1]);
+  // A deadline in the past returns at once too.
+  waiter.WaitUntil(MonotonicNanos(), false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(PosixIo, OutputStopsQuietlyAfterAFailedWrite) {
+  IgnoreSigpipe();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);  // a reader that went away, as `| head -c 1` does
+  const int saved = dup(1);
+  fflush(stdout);
+  dup2(fds[1], 1);
+  OutputWriter writer;
+  writer.Write("lost\n");
+  const bool failed_after_closed_pipe = writer.failed();
+  writer.Write("and this too\n");
+  dup2(saved, 1);
+  close(saved);
+  close(fds[1]);
+  EXPECT_TRUE(failed_after_closed_pipe);
+
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  fflush(stdout);
+  const int saved2 = dup(1);
+  dup2(full, 1);
+  OutputWriter to_full;
+  to_full.Write("no room\n");
+  dup2(saved2, 1);
+  close(saved2);
+  close(full);
+  EXPECT_TRUE(to_full.failed());
+}
+
+}  // namespace
+}  // namespace quorvane::host
