@@ -224,12 +224,9 @@ class Editor {
   // The text cursor follows the entry's end, where a break shows "*Break*".
   void PlaceTextCursorAtEnd() {
     if (entry_.empty()) {
-      CellOf(0, c_.cursor_row, c_.cursor_column);
-      if (c_.cursor_column == 1 && !(start_column_ == 1 && c_.cursor_row == start_row_)) {
-        // The prompt filled its row: the entry starts on the next one.
-        c_.cursor_row = start_row_;
-        c_.cursor_column = start_column_;
-      }
+      // Where the prompt ended, past the right edge if it filled its row.
+      c_.cursor_row = start_row_;
+      c_.cursor_column = start_column_;
       return;
     }
     CellOf(entry_.size() - 1, c_.cursor_row, c_.cursor_column);
