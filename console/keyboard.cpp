@@ -101,7 +101,7 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
   const int arrow = ArrowSlotOf(key);
   const bool enabled_arrow = arrow >= 0 && slots[arrow].enabled.load(std::memory_order_acquire);
   const bool paused_now = paused_shared.load(std::memory_order_acquire);
-  auto record = [this](std::atomic<bool>& flag) {
+  auto record = [](std::atomic<bool>& flag) {
     flag.store(true);
     detail::g_press_signal.store(true);
   };
