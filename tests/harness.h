@@ -21,6 +21,14 @@ struct ConsoleRun {
 
   ConsoleRun() { console::StartConsole(host); }
 
+  // Standard output redirected, and standard input too when `input` is given.
+  static constexpr const char* kConsoleInput = nullptr;
+  explicit ConsoleRun(const char* input, bool output_redirected = true) {
+    if (input != nullptr) host.SetInput(input);
+    host.SetOutputRedirected(output_redirected);
+    console::StartConsole(host);
+  }
+
   // Runs code on the console until it returns or the run ends.
   void Run(const std::function<void()>& code) {
     try {

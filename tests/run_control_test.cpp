@@ -45,9 +45,7 @@ TEST(RunControl, BreakDuringTheTitlePauseStopsBeforeTheNextStep) {
 }
 
 TEST(RunControl, BreakWithRedirectedOutputEndsWithoutTheKeyWait) {
-  ConsoleRun run;
-  run.host.SetOutputRedirected(true);
-  console::StartConsole(run.host);
+  ConsoleRun run(ConsoleRun::kConsoleInput);
   run.host.PressAt(1 * kSecond, BreakKey());
   run.Run([] { game::RunGame(); });
   EXPECT_TRUE(run.ended);
@@ -139,10 +137,7 @@ TEST(RunControl, ClosingTheWindowEndsAtOnceWithoutAMessage) {
 }
 
 TEST(RunControl, RedirectedInputRunsTheGameToTheTrail) {
-  ConsoleRun run;
-  run.host.SetInput("vuq\r\n");
-  run.host.SetOutputRedirected(true);
-  console::StartConsole(run.host);
+  ConsoleRun run("vuq\r\n");
   run.Run([] { game::RunGame(); });
   EXPECT_TRUE(run.ended);
   EXPECT_FALSE(run.quit);
@@ -152,9 +147,7 @@ TEST(RunControl, RedirectedInputRunsTheGameToTheTrail) {
 }
 
 TEST(RunControl, RedirectedOutputKeepsAWrappedTextOnOneLine) {
-  ConsoleRun run;
-  run.host.SetOutputRedirected(true);
-  console::StartConsole(run.host);
+  ConsoleRun run(ConsoleRun::kConsoleInput);
   const std::string unlock = "Next time you play enter this user name to get straight to the game:";
   run.Run([&] {
     console::SetScreenMode(console::kTitleMode);
@@ -167,10 +160,7 @@ TEST(RunControl, RedirectedOutputKeepsAWrappedTextOnOneLine) {
 }
 
 TEST(RunControl, EndOfInputInAnEntryIsAFatalError) {
-  ConsoleRun run;
-  run.host.SetInput("");
-  run.host.SetOutputRedirected(true);
-  console::StartConsole(run.host);
+  ConsoleRun run("");
   run.Run([] { game::RunGame(); });
   EXPECT_TRUE(run.ended);
   const std::string& out = run.host.output();
@@ -182,10 +172,7 @@ TEST(RunControl, EndOfInputInAnEntryIsAFatalError) {
 }
 
 TEST(RunControl, EndOfInputAtTheBriefingKeyWaitEndsSilently) {
-  ConsoleRun run;
-  run.host.SetInput("Ann\n");
-  run.host.SetOutputRedirected(true);
-  console::StartConsole(run.host);
+  ConsoleRun run("Ann\n");
   run.Run([] { game::RunGame(); });
   EXPECT_TRUE(run.ended);
   EXPECT_FALSE(run.quit);

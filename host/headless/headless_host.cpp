@@ -53,7 +53,11 @@ TimeOfDay HeadlessHost::LocalTime() {
       ((start_of_day_.hours * 60ULL + start_of_day_.minutes) * 60ULL + start_of_day_.seconds) *
           100ULL +
       start_of_day_.hundredths;
-  const uint64_t total = (start + now_ / 10'000'000ULL) % (24ULL * 3600ULL * 100ULL);
+  return TimeOfDayFromHundredths(start + now_ / 10'000'000ULL);
+}
+
+TimeOfDay TimeOfDayFromHundredths(uint64_t hundredths) {
+  const uint64_t total = hundredths % (24ULL * 360000ULL);
   TimeOfDay t;
   t.hundredths = static_cast<int>(total % 100);
   t.seconds = static_cast<int>(total / 100 % 60);

@@ -83,6 +83,10 @@ class HeadlessHost final : public Host {
   bool exhausted_ = false;
 };
 
+// The time of day a count of hundredths of a second since midnight stands for (any
+// count: whole days are dropped).
+TimeOfDay TimeOfDayFromHundredths(uint64_t hundredths);
+
 // A PcKey for a typed code page 437 byte, as a US keyboard would report it.
 PcKey KeyForCharacter(uint8_t character);
 // A PcKey for a key without a character (an extended key code such as 72 for Up).

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "host/headless/headless_host.h"
+
 namespace quorvane::host {
 
 ThreadedHost::~ThreadedHost() {
@@ -42,13 +44,7 @@ uint64_t ThreadedHost::MonotonicNanos() {
 }
 
 TimeOfDay ThreadedHost::LocalTime() {
-  const uint64_t hundredths = MonotonicNanos() / 10'000'000ULL % (24ULL * 360000ULL);
-  TimeOfDay t;
-  t.hundredths = static_cast<int>(hundredths % 100);
-  t.seconds = static_cast<int>(hundredths / 100 % 60);
-  t.minutes = static_cast<int>(hundredths / 6000 % 60);
-  t.hours = static_cast<int>(hundredths / 360000);
-  return t;
+  return TimeOfDayFromHundredths(MonotonicNanos() / 10'000'000ULL);
 }
 
 void ThreadedHost::WaitUntil(uint64_t deadline_ns, bool) {
