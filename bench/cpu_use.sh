@@ -6,7 +6,7 @@ set -euo pipefail
 game=$(realpath "${1:-build/quorvane}")
 seconds=${2:-10}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x960x24 -nolisten tcp" bash "$0" "$game" "$seconds"
+  exec bash "$(dirname "$0")/../tests/with-xvfb.sh" 1280x960 bash "$0" "$game" "$seconds"
 fi
 work=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -89,7 +89,7 @@ case "$case_name" in
       done
       size=1280x960
       [ "$case_name" = sigterm ] && size=1366x768
-      SMOKE_INNER=1 exec xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$@"
+      SMOKE_INNER=1 exec bash "$(dirname "$0")/with-xvfb.sh" "$size" bash "$0" "$@"
     fi
     work=$(mktemp -d)
     case "$case_name" in

@@ -8,4 +8,4 @@ export GAME=$1
 # tell from ours: leaks are checked in the unit tests, where all code is the game's.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1280x960x24 -nolisten tcp" bash "$here/$2.sh"
+exec bash "$here/../with-xvfb.sh" 1280x960 bash "$here/$2.sh"
