@@ -67,3 +67,72 @@ pixel() {
 }
 
 screenshot() { import -window root "$WORK/shot.png"; }
+
+# --- Added for the fault cases.
+
+# start_game_io INPUT OUTPUT: the game with standard input from INPUT and standard
+# output to OUTPUT (default $WORK/out); "closed" leaves that descriptor closed.
+start_game_io() {
+  local input=$1 output=${2:-$WORK/out}
+  (
+    if [ "$input" = closed ]; then exec 0<&-; else exec 0<"$input"; fi
+    if [ "$output" = closed ]; then exec 1>&-; else exec 1>"$output"; fi
+    exec "$GAME" 2>"$WORK/err"
+  ) &
+  GAME_PID=$!
+}
+
+# start_game_piped COMMAND...: the game with standard output piped into COMMAND, whose
+# own output goes to $WORK/out. GAME_PID is a shell that ends with the game's status.
+start_game_piped() {
+  (
+    set +o pipefail
+    "$GAME" 2>"$WORK/err" </dev/null | "$@" >"$WORK/out"
+    exit "${PIPESTATUS[0]}"
+  ) &
+  GAME_PID=$!
+}
+
+# close_window ID: asks the window to close the way a window manager does, with a
+# WM_DELETE_WINDOW client message.
+close_window() {
+  python3 - "$1" <<'PY' || fail "could not send the close request"
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(2)
+e = ClientMessage()
+e.type = 33  # ClientMessage
+e.window = int(sys.argv[1], 0)
+e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.format = 32
+e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+e.data[1] = 0  # CurrentTime
+x.XSendEvent(d, e.window, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+PY
+}
+
+# window_gone: true when no window named Quorvane is left.
+window_gone() { ! xdotool search --name '^Quorvane$' >/dev/null 2>&1; }
+
+# entry_of PROMPT: the entry that follows "PROMPT? " on its line of standard output.
+entry_of() {
+  local line
+  line=$(grep -m 1 -F -- "$1? " "$WORK/out" || true)
+  printf '%s' "${line#*"$1? "}"
+}

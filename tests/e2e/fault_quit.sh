@@ -1,0 +1,53 @@
+# Quitting at any moment: SIGTERM or a window close request (FAULT_QUIT=term|close) at
+# the title, in the name entry, at the briefing's key wait, in the 2-second pause after
+# it or while the trail runs (FAULT_AT=title|entry|keywait|pause|trail). Each ends within
+# 2 s, with status 0, no run-control message and no window left.
+source "$(dirname "$0")/lib.sh"
+how=${FAULT_QUIT:?term or close}
+at=${FAULT_AT:?title, entry, keywait, pause or trail}
+
+start_game
+wait_window
+wait_output "Made by the Quorvane team" 10
+case "$at" in
+  title) ;;  # the title's 5-second pause
+  entry)
+    xdotool key Shift_L  # ends the title pause and types nothing
+    sleep 0.3
+    xdotool type --delay 20 "Ann"
+    ;;
+  keywait | pause)
+    xdotool type --delay 20 "Ann"
+    xdotool key Return
+    wait_output "Press any key to continue" 10
+    if [ "$at" = pause ]; then
+      xdotool key space
+      sleep 0.3
+    fi
+    ;;
+  trail)
+    xdotool type --delay 20 "vuq"
+    xdotool key Return
+    wait_output "What is your name? vuq" 10
+    sleep 0.5
+    ;;
+  *) fail "unknown moment $at" ;;
+esac
+case "$how" in
+  term) kill -TERM "$GAME_PID" ;;
+  close) close_window "$WINDOW" ;;
+  *) fail "unknown way to quit $how" ;;
+esac
+wait_exit 2
+[ "$STATUS" -eq 0 ] || fail "status $STATUS"
+window_gone || fail "a Quorvane window is still there"
+grep -qF "*Break*" "$WORK/out" && fail "a break message on standard output"
+grep -q "Hit any key" "$WORK/out" && fail "waited for a key"
+grep -q "^quorvane:" "$WORK/err" && fail "the game complained on standard error"
+# Where the run stood: nothing of the next screen was printed.
+case "$at" in
+  title | entry) grep -q "Press any key" "$WORK/out" && fail "the briefing was shown" ;;
+  keywait | pause) grep -q "Bypass security" "$WORK/out" && fail "a level had begun" ;;
+  trail) grep -qx "Game Over!!!" "$WORK/out" && fail "the trail had already ended" ;;
+esac
+echo "ok: $how $at, status 0, window gone"

@@ -1,0 +1,11 @@
+# Standard output to /dev/full, a device whose every write fails: it counts as the
+# console, so nothing is written, and the skip-name run goes to its end with status 0.
+source "$(dirname "$0")/lib.sh"
+start_game_io /dev/null /dev/full
+wait_window
+xdotool type --delay 20 "vuq"
+xdotool key Return
+wait_exit 20
+[ "$STATUS" -eq 0 ] || fail "status $STATUS"
+grep -q "^quorvane:" "$WORK/err" && fail "the game complained on standard error"
+echo "ok: standard output /dev/full, status 0"
