@@ -77,7 +77,8 @@ NumberEntryResult DecimalValue(bool negative, const std::string& digits, int64_t
     return result;
   }
   const float f = static_cast<float>(d);
-  result.value = negative ? -f : f;
+  // A value too small for a game number becomes plain 0, never -0.
+  result.value = (negative && f != 0.0f) ? -f : f;
   return result;
 }
 

@@ -56,6 +56,17 @@ TEST(TextEntry, FollowsTheTextRules) {
   }
 }
 
+// A number too small for a game number is plain 0 whatever its sign, like "-0".
+TEST(NumberEntry, ZeroHasNoSign) {
+  for (const char* entry : {"-0", "-1E-46", "-1E-47", "-1E-48", "-0.0E5", "-"}) {
+    const auto result = ReadNumberEntry(entry);
+    ASSERT_EQ(result.status, Status::kGood) << entry;
+    EXPECT_EQ(result.value, 0.0f) << entry;
+    EXPECT_FALSE(std::signbit(result.value)) << entry;
+  }
+  EXPECT_TRUE(std::signbit(ReadNumberEntry("-1E-45").value));  // the smallest tiny value
+}
+
 struct NumberCase {
   std::string entry;
   Status status;
