@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 flood=$(printf 'abcdefghij%.0s' $(seq 1000))
 start_game
-wait_window
+wait_window_shown
 wait_output "Made by the Quorvane team" 10
 xdotool key Shift_L  # ends the title pause and types nothing
 sleep 0.3

@@ -7,7 +7,7 @@ how=${FAULT_QUIT:?term or close}
 at=${FAULT_AT:?title, entry, keywait, pause or trail}
 
 start_game
-wait_window
+wait_window_shown
 wait_output "Made by the Quorvane team" 10
 case "$at" in
   title) ;;  # the title's 5-second pause

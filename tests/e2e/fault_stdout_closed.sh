@@ -2,7 +2,7 @@
 # typed in the window reaches the trail, and the program ends by itself with status 0.
 source "$(dirname "$0")/lib.sh"
 start_game_io /dev/null closed
-wait_window
+wait_window_shown
 xdotool type --delay 20 "vuq"
 xdotool key Return
 wait_exit 20

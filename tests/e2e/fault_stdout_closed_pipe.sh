@@ -3,7 +3,7 @@
 # its own status 0.
 source "$(dirname "$0")/lib.sh"
 start_game_piped head -c 1
-wait_window
+wait_window_shown
 xdotool type --delay 20 "vuq"
 xdotool key Return
 wait_exit 20

@@ -2,7 +2,7 @@
 # console, so nothing is written, and the skip-name run goes to its end with status 0.
 source "$(dirname "$0")/lib.sh"
 start_game_io /dev/null /dev/full
-wait_window
+wait_window_shown
 xdotool type --delay 20 "vuq"
 xdotool key Return
 wait_exit 20

@@ -9,7 +9,7 @@ head -c 1024 /dev/zero >"$WORK/full"
   exec "$GAME" >>"$WORK/full" 2>"$WORK/err" </dev/null
 ) &
 GAME_PID=$!
-wait_window
+wait_window_shown
 xdotool type --delay 20 "vuq"
 xdotool key Return
 wait_exit 20

@@ -136,3 +136,14 @@ entry_of() {
   line=$(grep -m 1 -F -- "$1? " "$WORK/out" || true)
   printf '%s' "${line#*"$1? "}"
 }
+
+# wait_window_shown: wait_window once the window is mapped; a window that exists but is
+# not shown yet cannot take the focus.
+wait_window_shown() {
+  for _ in $(seq 200); do
+    xdotool search --onlyvisible --name '^Quorvane$' >/dev/null 2>&1 && break
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window came"
+    sleep 0.05
+  done
+  wait_window
+}
