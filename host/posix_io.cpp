@@ -1,5 +1,7 @@
 #include "host/posix_io.h"
 
+#include <fcntl.h>
+
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -96,6 +98,17 @@ void OutputWriter::Write(std::string_view bytes) {
 
 void IgnoreSigpipe() {
   signal(SIGPIPE, SIG_IGN);
+}
+
+void FillClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null_device = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_device >= 0 && null_device != fd) {
+      dup2(null_device, fd);
+      close(null_device);
+    }
+  }
 }
 
 uint64_t MonotonicNanos() {

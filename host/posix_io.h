@@ -50,6 +50,11 @@ class OutputWriter {
   bool failed_ = false;
 };
 
+// Puts /dev/null in place of a closed standard input, output or error, so that they
+// count as the console and no connection the program opens later (the display's)
+// takes their numbers and is taken for redirection.
+void FillClosedStandardDescriptors();
+
 // Ignores SIGPIPE, so a closed output pipe shows up as a failed write.
 void IgnoreSigpipe();
 

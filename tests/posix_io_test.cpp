@@ -48,6 +48,25 @@ TEST(PosixIo, WhatCountsAsRedirected) {
   unlink(path);
 }
 
+TEST(PosixIo, ClosedStandardInputBecomesTheConsoleBeforeAnythingTakesItsNumber) {
+  const int saved = dup(0);
+  close(0);
+  FillClosedStandardDescriptors();
+  const bool open_now = fcntl(0, F_GETFD) != -1;
+  const bool redirected = IsRedirected(0);
+  // A socket opened now must not land on descriptor 0.
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  dup2(saved, 0);
+  close(saved);
+  EXPECT_TRUE(open_now);
+  EXPECT_FALSE(redirected);
+  EXPECT_NE(sockets[0], 0);
+  EXPECT_NE(sockets[1], 0);
+  close(sockets[0]);
+  close(sockets[1]);
+}
+
 TEST(PosixIo, ReadInputTellsNothingYetFromTheEnd) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

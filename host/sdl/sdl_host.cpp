@@ -417,6 +417,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game) {
 }  // namespace
 
 int RunWithSdl(const std::function<void(Host&)>& game) {
+  FillClosedStandardDescriptors();
   IgnoreSigpipe();
   InstallQuitSignals();
   // Our own handlers catch SIGINT, SIGTERM and SIGHUP alike.
