@@ -23,7 +23,6 @@ void WriteMessage(std::string_view text) {
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
   ConsoleCore& c = Core();
-  c.ending = true;
   FlushOutputLine();
   SetScreenMode(ScreenMode::kNone);
   throw ProgramEnded{quit};
@@ -67,7 +66,6 @@ void EndForQuit() {
 
 void AbortProgram(std::string_view message) {
   ConsoleCore& c = Core();
-  c.ending = true;
   if (message == kBreakMessage) {
     c.keys.Clear();
     WriteMessage(message);

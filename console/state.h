@@ -83,7 +83,6 @@ struct ConsoleCore final : host::KeyboardSink {
 
   // Game thread only.
   bool paused = false;
-  bool ending = false;
   std::array<int, 4> dispatch_queue{};
   int dispatch_head = 0;
 
