@@ -22,7 +22,6 @@ void WriteMessage(std::string_view text) {
 }
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
-  ConsoleCore& c = Core();
   FlushOutputLine();
   SetScreenMode(ScreenMode::kNone);
   throw ProgramEnded{quit};
