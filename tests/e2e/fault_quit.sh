@@ -1,9 +1,10 @@
-# Quitting at any moment: SIGTERM or a window close request (FAULT_QUIT=term|close) at
+# Quitting at any moment: SIGTERM, SIGINT, SIGHUP or a window close request
+# (FAULT_QUIT=term|int|hup|close) at
 # the title, in the name entry, at the briefing's key wait, in the 2-second pause after
 # it or while the trail runs (FAULT_AT=title|entry|keywait|pause|trail). Each ends within
 # 2 s, with status 0, no run-control message and no window left.
 source "$(dirname "$0")/lib.sh"
-how=${FAULT_QUIT:?term or close}
+how=${FAULT_QUIT:?term, int, hup or close}
 at=${FAULT_AT:?title, entry, keywait, pause or trail}
 
 start_game
@@ -35,6 +36,8 @@ case "$at" in
 esac
 case "$how" in
   term) kill -TERM "$GAME_PID" ;;
+  int) kill -INT "$GAME_PID" ;;
+  hup) kill -HUP "$GAME_PID" ;;
   close) close_window "$WINDOW" ;;
   *) fail "unknown way to quit $how" ;;
 esac
