@@ -1,15 +1,18 @@
 // The SDL host on a real (virtual) X display, driven by sdl_host_smoke.sh.
 //
 //   sdl_host_smoke [--stubborn]     runs the host: a beep and a 320x200 test frame, then
-//                                   after the key N a 640x480 one; logs keys, H gives the
-//                                   display back; ends on quit (never, when stubborn)
-//   sdl_host_smoke --check W H [--window ID] [--save FILE.ppm]
+//                                   after the key N a 640x480 one; logs keys, T draws a
+//                                   trail into it, H gives the display back; ends on quit
+//                                   (never, when stubborn)
+//   sdl_host_smoke --check W H [--window ID] [--trail N] [--save FILE.ppm]
 //                                   checks the screen (or the window's area) shows the
-//                                   W x H test frame as the host should draw it
+//                                   W x H test frame, with the first N pixels of the trail
+//                                   when 640x480, as the host should draw it
 //   sdl_host_smoke --close ID       asks the window to close, as a window manager would
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -32,9 +35,25 @@ constexpr uint32_t kPalette[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+// The trail T draws into the 640x480 frame, as the light-trail game does: a new pixel
+// every 10 ms, right along a row of the checks, then down a column of them.
+constexpr int kTrailLength = 200;
+constexpr int kTrailColour = 13;
+void TrailPixel(int i, int* x, int* y) {
+  *x = i < 150 ? 16 + i : 165;
+  *y = i < 150 ? 240 : 241 + (i - 150);
+}
+bool OnTrail(int x, int y, int length) {
+  const int along = std::min(length, 150);
+  if (y == 240 && x >= 16 && x < 16 + along) return true;
+  return x == 165 && y > 240 && y <= 240 + (length - along);
+}
+int g_trail = 0;  // how much of the trail the checked frame has
+
 // A white outline, a light red border, single-pixel checks on the left and single-pixel
 // stripes on the right: every pixel's size and place shows.
 int Pattern(int x, int y, int w, int h) {
+  if (w == 640 && h == 480 && OnTrail(x, y, g_trail)) return kTrailColour;
   if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return 15;
   if (x < 8 || y < 8 || x >= w - 8 || y >= h - 8) return 12;
   if (x < w / 2) return ((x + y) % 2) ? 14 : 1;
@@ -104,11 +123,26 @@ void Game(Host& host) {
   while (!sink.quit() && LogKeys(host, sink).find('n') == std::string::npos) {
     host.WaitUntil(kNoDeadline, false);
   }
-  host.Present(Frame(640, 480).data(), 640, 480);
+  std::vector<uint8_t> frame = Frame(640, 480);
+  host.Present(frame.data(), 640, 480);
   host.WriteOutput("shown 640x480\n");
   while (!sink.quit() || g_stubborn) {
+    const std::string typed = LogKeys(host, sink);
     // H gives the display back.
-    if (LogKeys(host, sink).find('h') != std::string::npos) host.ReleaseDisplay();
+    if (typed.find('h') != std::string::npos) host.ReleaseDisplay();
+    // T draws the trail, one pixel a frame; each frame is given whole, as the console does.
+    if (typed.find('t') != std::string::npos) {
+      const uint64_t start = host.MonotonicNanos();
+      for (int i = 1; i <= kTrailLength && !sink.quit(); ++i) {
+        int x, y;
+        TrailPixel(i - 1, &x, &y);
+        frame[static_cast<size_t>(y) * 640 + x] = kTrailColour;
+        host.Present(frame.data(), 640, 480);
+        const uint64_t next = start + static_cast<uint64_t>(i) * 10000000;
+        while (!sink.quit() && host.MonotonicNanos() < next) host.WaitUntil(next, false);
+      }
+      host.WriteOutput("trail done\n");
+    }
     host.WaitUntil(kNoDeadline, false);
   }
   LogKeys(host, sink);
@@ -271,6 +305,7 @@ int CheckMain(int argc, char** argv) {
   for (int i = 4; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--window") == 0) window = std::strtoul(argv[i + 1], nullptr, 0);
     if (std::strcmp(argv[i], "--save") == 0) save = argv[i + 1];
+    if (std::strcmp(argv[i], "--trail") == 0) g_trail = std::atoi(argv[i + 1]);
   }
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 2;

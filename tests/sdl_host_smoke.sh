@@ -1,5 +1,6 @@
 #!/bin/bash
-# The SDL host under a virtual X display: picture, keys, Alt+Enter and the ways to quit.
+# The SDL host under a virtual X display: picture, a trail of one-pixel changes, keys,
+# Alt+Enter, resizing and the ways to quit; the stuck case draws through the renderer.
 #   sdl_host_smoke.sh close|sigterm|stuck|nodisplay PATH/TO/sdl_host_smoke
 set -u
 case_name=$1
@@ -51,7 +52,8 @@ expect_shown() {
   shows "$@"
 }
 
-# Starts the program (with any options given) and walks it through its two frames.
+# Starts the program (with any options given), walks it through its two frames and
+# draws the trail.
 start() {
   "$bin" "$@" >"$work/stdout" 2>"$work/stderr" &
   pid=$!
@@ -63,6 +65,19 @@ start() {
   poll 5 has_line "shown 640x480" || fail "key N did not reach the game"
   has_line "key down=1 kind=0 ext=0 scan=49 char=110 code=49" || fail "N arrived wrong"
   expect_shown 640 480
+  # As in the light-trail game: a frame every 10 ms for 2 s, each one pixel more. All of
+  # it must show, and drawing it must cost little: a sanity bound, not a benchmark (the
+  # window's surface needs a few per cent of a core; a whole redraw for each frame on a
+  # software rasterizer took more than one core). The renderer fallback is not bounded.
+  local before=$(cpu_ticks) started=$(date +%s%N)
+  xdotool key t
+  poll 10 has_line "trail done" || fail "the trail did not end"
+  local ticks=$(($(cpu_ticks) - before)) ms=$((($(date +%s%N) - started) / 1000000))
+  expect_shown 640 480 --trail 200
+  echo "trail: $ticks CPU ticks in $ms ms"
+  if [ -z "${QUORVANE_RENDERER:-}" ] && [ $((ticks * 1000)) -gt $((ms * 50)) ]; then
+    fail "the trail took $ticks CPU ticks in $ms ms"
+  fi
 }
 
 beep_samples() { od -An -v -td2 -w2 "$work/beep.raw" | awk '$1 != 0' | wc -l; }
@@ -88,14 +103,15 @@ case "$case_name" in
         command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
       done
       size=1280x960
-      [ "$case_name" = sigterm ] && size=1366x768
+      [ "$case_name" = close ] || size=1366x768
       SMOKE_INNER=1 exec bash "$(dirname "$0")/with-xvfb.sh" "$size" bash "$0" "$@"
     fi
     work=$(mktemp -d)
     case "$case_name" in
       close) start ;;
       sigterm) SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/beep.raw" start ;;
-      stuck) start --stubborn ;;
+      # The renderer fallback, for windows without a surface of their own.
+      stuck) QUORVANE_RENDERER=1 start --stubborn ;;
     esac
     if [ "$case_name" = close ]; then
       # Nothing changes on screen: the host must sleep, not spin (ticks are 10 ms).
@@ -124,10 +140,15 @@ KEYS
       # Alt+Enter: a 640x480 window shows the frame pixel for pixel, then full screen again.
       xdotool key alt+Return
       poll 5 window_size 640x480 || fail "Alt+Enter did not leave full screen"
-      expect_shown 640 480 --window "$wid"
+      expect_shown 640 480 --window "$wid" --trail 200
+      # Resized by hand: the picture follows the window, with bars at the sides.
+      xdotool windowmove "$wid" 0 0
+      xdotool windowsize "$wid" 1100 800
+      poll 5 window_size 1100x800 || fail "the window was not resized"
+      expect_shown 640 480 --window "$wid" --trail 200
       xdotool key alt+Return
       poll 5 window_size 1280x960 || fail "Alt+Enter did not go back to full screen"
-      expect_shown 640 480
+      expect_shown 640 480 --trail 200
       grep -q "ext=0 scan=28" "$work/stdout" && fail "Alt+Enter reached the game"
       "$bin" --close "$wid" || fail "could not send the close request"
     elif [ "$case_name" = sigterm ]; then

@@ -185,13 +185,22 @@ class SdlHost final : public Host {
   // The wake of the main thread: one user event outstanding at most.
   Uint32 wake_event_ = 0;
   std::atomic<bool> wake_outstanding_{false};
+  // Set while the main thread sleeps until a refresh no more than one away, after which
+  // it takes any frame anyway: a frame then needs no wake of its own.
+  std::atomic<bool> refresh_pending_{false};
 
-  // Handed from the game thread to the main thread.
+  // Game thread only: the last frame given, to find what the next one changes.
+  std::vector<uint8_t> presented_;
+  int presented_width_ = 0;
+  int presented_height_ = 0;
+
+  // Handed from the game thread to the main thread: the latest frame whole, and the box
+  // of it that changed since the main thread last took it.
   std::mutex frame_mutex_;
   std::vector<uint8_t> next_frame_;
   int next_width_ = 0;
   int next_height_ = 0;
-  bool frame_waiting_ = false;
+  FrameBox next_changed_;
   bool display_wanted_ = true;
 
   // The end of the game thread.
@@ -204,10 +213,6 @@ class SdlHost final : public Host {
   Display display_;
   Beeper beeper_;
   KeyTranslator keys_;
-  std::vector<uint8_t> shown_frame_;
-  int shown_width_ = 0;
-  int shown_height_ = 0;
-  bool render_needed_ = true;
   SDL_Scancode alt_enter_key_ = SDL_SCANCODE_UNKNOWN;
 };
 
@@ -222,15 +227,34 @@ void SdlHost::WakeMain() {
 
 void SdlHost::Present(const uint8_t* pixels, int width, int height) {
   if (!pixels || width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
+  // What changed, found here on the game thread, so that only that crosses: a step of
+  // the light trail is one pixel of a 640x480 frame.
+  FrameBox changed;
+  if (width != presented_width_ || height != presented_height_) {
+    presented_.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    presented_width_ = width;
+    presented_height_ = height;
+    changed = {0, 0, width, height};
+  } else {
+    changed = CopyChanges(pixels, width, height, presented_.data());
+  }
+  bool reshow;
   {
     std::lock_guard<std::mutex> lock(frame_mutex_);
-    next_frame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
-    next_width_ = width;
-    next_height_ = height;
-    frame_waiting_ = true;
+    if (!changed.empty()) {
+      if (width != next_width_ || height != next_height_) {
+        next_frame_.resize(static_cast<size_t>(width) * height);
+        next_width_ = width;
+        next_height_ = height;
+        next_changed_ = changed = {0, 0, width, height};
+      }
+      CopyBox(presented_.data(), width, changed, next_frame_.data());
+      next_changed_.Add(changed);
+    }
+    reshow = !display_wanted_;
     display_wanted_ = true;  // a frame after ReleaseDisplay takes the display again
   }
-  WakeMain();
+  if (reshow || (!changed.empty() && !refresh_pending_.load())) WakeMain();
 }
 
 void SdlHost::ReleaseDisplay() {
@@ -256,27 +280,17 @@ void SdlHost::RequestQuit() {
 // Main thread: takes the frame and the requests the game thread left.
 void SdlHost::TakeGameThreadWork() {
   wake_outstanding_.store(false);  // before looking, so a later request wakes again
-  bool new_frame = false;
   bool wanted;
   {
     std::lock_guard<std::mutex> lock(frame_mutex_);
-    if (frame_waiting_) {
-      shown_frame_.swap(next_frame_);
-      shown_width_ = next_width_;
-      shown_height_ = next_height_;
-      frame_waiting_ = false;
-      new_frame = true;
+    // Only copied here; it is drawn at the next refresh, with any frames that follow sooner.
+    if (!next_changed_.empty()) {
+      display_.SetFrame(next_frame_.data(), next_width_, next_height_, next_changed_);
+      next_changed_ = FrameBox{};
     }
     wanted = display_wanted_;
   }
-  if (wanted != display_.visible()) {
-    display_.SetVisible(wanted);
-    render_needed_ = true;
-  }
-  if (new_frame) {
-    display_.SetFrame(shown_frame_.data(), shown_width_, shown_height_);
-    render_needed_ = true;
-  }
+  display_.SetVisible(wanted);
   if (beep_requested_.exchange(false)) beeper_.Play();
   beeper_.PauseWhenDone();
 }
@@ -300,7 +314,8 @@ void SdlHost::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-          render_needed_ = true;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          display_.Invalidate();
           break;
         default:
           break;
@@ -312,10 +327,7 @@ void SdlHost::Handle(const SDL_Event& event) {
           sym.scancode == SDL_SCANCODE_RETURN || sym.scancode == SDL_SCANCODE_KP_ENTER;
       if (enter && (sym.mod & KMOD_ALT) && !(sym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI))) {
         // Alt+Enter is the host's: full screen or a window, never a key for the game.
-        if (!event.key.repeat) {
-          display_.ToggleFullScreen();
-          render_needed_ = true;
-        }
+        if (!event.key.repeat) display_.ToggleFullScreen();
         alt_enter_key_ = sym.scancode;
         break;
       }
@@ -333,13 +345,10 @@ void SdlHost::Handle(const SDL_Event& event) {
       keys_.Text(event.text.text);
       break;
     case SDL_RENDER_TARGETS_RESET:
-      render_needed_ = true;
+      display_.Invalidate();
       break;
     case SDL_RENDER_DEVICE_RESET:
       display_.DropTextures();
-      if (!shown_frame_.empty())
-        display_.SetFrame(shown_frame_.data(), shown_width_, shown_height_);
-      render_needed_ = true;
       break;
     default:
       break;
@@ -374,8 +383,17 @@ int SdlHost::Run(const std::function<void(Host&)>& game) {
   });
 
   for (;;) {
+    // Sleeps until an event, the signal poll, or the refresh at which the display next
+    // shows what changed, in whole milliseconds rounded up so it never wakes too soon.
+    Uint32 timeout = kSignalPollMs;
+    const int64_t due_ns = display_.DueIn(host::MonotonicNanos());
+    if (due_ns >= 0) {
+      timeout = static_cast<Uint32>(std::min<int64_t>(timeout, (due_ns + 999999) / 1000000));
+    }
+    refresh_pending_.store(due_ns > 0 && timeout < kSignalPollMs);
     SDL_Event event;
-    bool got = SDL_WaitEventTimeout(&event, kSignalPollMs);
+    bool got = SDL_WaitEventTimeout(&event, static_cast<int>(timeout));
+    refresh_pending_.store(false);  // before taking the game's work, so a later frame wakes
     while (got) {
       Handle(event);
       got = SDL_PollEvent(&event);
@@ -388,10 +406,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game) {
       if (game_done_) break;
     }
     if (quit_requested_.load()) break;
-    if (render_needed_) {
-      display_.Render();
-      render_needed_ = false;
-    }
+    display_.Update(host::MonotonicNanos());
   }
 
   // The game has ended, or has been told to: give it a moment to finish.
