@@ -1,6 +1,7 @@
 // The SDL host on a real (virtual) X display, driven by sdl_host_smoke.sh.
 //
-//   sdl_host_smoke [--stubborn]     runs the host: a beep and a 320x200 test frame, then
+//   sdl_host_smoke [--stubborn] [--renderer]  runs the host (through the 3D renderer with
+//                                   --renderer): a beep and a 320x200 test frame, then
 //                                   after the key N a 640x480 one; logs keys, T draws a
 //                                   trail into it, H gives the display back; ends on quit
 //                                   (never, when stubborn)
@@ -338,6 +339,10 @@ int CloseMain(const char* id) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) return CheckMain(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "--close") == 0) return CloseMain(argv[2]);
-  g_stubborn = argc == 2 && std::strcmp(argv[1], "--stubborn") == 0;
-  return quorvane::host::RunWithSdl(Game);
+  quorvane::host::SdlOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--stubborn") == 0) g_stubborn = true;
+    if (std::strcmp(argv[i], "--renderer") == 0) options.renderer_only = true;
+  }
+  return quorvane::host::RunWithSdl(Game, options);
 }

@@ -75,7 +75,7 @@ start() {
   local ticks=$(($(cpu_ticks) - before)) ms=$((($(date +%s%N) - started) / 1000000))
   expect_shown 640 480 --trail 200
   echo "trail: $ticks CPU ticks in $ms ms"
-  if [ -z "${QUORVANE_RENDERER:-}" ] && [ $((ticks * 1000)) -gt $((ms * 50)) ]; then
+  if [ "$case_name" != stuck ] && [ $((ticks * 1000)) -gt $((ms * 50)) ]; then
     fail "the trail took $ticks CPU ticks in $ms ms"
   fi
 }
@@ -111,7 +111,7 @@ case "$case_name" in
       close) start ;;
       sigterm) SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/beep.raw" start ;;
       # The renderer fallback, for windows without a surface of their own.
-      stuck) QUORVANE_RENDERER=1 start --stubborn ;;
+      stuck) start --stubborn --renderer ;;
     esac
     if [ "$case_name" = close ]; then
       # Nothing changes on screen: the host must sleep, not spin (ticks are 10 ms).
@@ -122,7 +122,16 @@ case "$case_name" in
       # Keys as the PC reads them: what xdotool sends, and the key-down the game must get.
       while read -r how key expected; do
         xdotool "$how" "$key" </dev/null
-        poll 5 has_line "key down=1 $expected" || fail "$how $key arrived wrong"
+        # xdotool types a character the keymap lacks by remapping a spare key for a
+        # moment; on a loaded machine the window can see the key before the new map,
+        # so such a character gets two more tries.
+        tries=1
+        [ "$how" = type ] && tries=3
+        until poll 2 has_line "key down=1 $expected"; do
+          tries=$((tries - 1))
+          [ $tries -gt 0 ] || fail "$how $key arrived wrong"
+          xdotool "$how" "$key" </dev/null
+        done
       done <<'KEYS'
 key shift+a kind=0 ext=0 scan=30 char=65 code=30
 key ctrl+a kind=0 ext=0 scan=30 char=1 code=30

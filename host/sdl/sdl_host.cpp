@@ -141,7 +141,7 @@ class SdlHost final : public Host {
           if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
         }) {}
 
-  int Run(const std::function<void(Host&)>& game);
+  int Run(const std::function<void(Host&)>& game, const SdlOptions& options);
 
   void Attach(KeyboardSink* sink) override {
     sink_.store(sink);
@@ -355,10 +355,10 @@ void SdlHost::Handle(const SDL_Event& event) {
   }
 }
 
-int SdlHost::Run(const std::function<void(Host&)>& game) {
+int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& options) {
   wake_event_ = SDL_RegisterEvents(1);
   std::string error;
-  if (wake_event_ == static_cast<Uint32>(-1) || !display_.Open(&error)) {
+  if (wake_event_ == static_cast<Uint32>(-1) || !display_.Open(options.renderer_only, &error)) {
     SayNoDisplay(error.c_str());
     return 1;
   }
@@ -431,7 +431,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game) {
 
 }  // namespace
 
-int RunWithSdl(const std::function<void(Host&)>& game) {
+int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options) {
   FillClosedStandardDescriptors();
   IgnoreSigpipe();
   InstallQuitSignals();
@@ -449,7 +449,7 @@ int RunWithSdl(const std::function<void(Host&)>& game) {
   int status;
   {
     SdlHost host;
-    status = host.Run(game);
+    status = host.Run(game, options);
   }
   SDL_Quit();
   return status;

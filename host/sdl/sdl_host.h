@@ -11,6 +11,11 @@ namespace quorvane::host {
 // window. Returns 0 when the game ends or the player quits (window closed, SIGINT,
 // SIGTERM, SIGHUP), 1 when there is no usable display (after one line on stderr) or
 // the game failed.
-int RunWithSdl(const std::function<void(Host&)>& game);
+struct SdlOptions {
+  // Draw through the 3D renderer even where the window has a surface of its own: the
+  // fallback's path, for its tests.
+  bool renderer_only = false;
+};
+int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options = {});
 
 }  // namespace quorvane::host

@@ -152,7 +152,7 @@ Display::~Display() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
-bool Display::Open(std::string* error) {
+bool Display::Open(bool renderer_only, std::string* error) {
   // The window's size when Alt+Enter leaves full screen: the largest whole multiple of
   // 640x480 that leaves a margin on the desktop.
   SDL_Rect usable;
@@ -178,9 +178,8 @@ bool Display::Open(std::string* error) {
   // only the changed rectangles are sent). SDL would otherwise put it on a streaming
   // texture of a 3D renderer, which redraws the whole window for each change. Where
   // the surface is not at the real pixel size (a high-DPI display that scales it), the
-  // renderer draws sharper. QUORVANE_RENDERER=1 takes the renderer anyway, for tests.
-  const char* forced = std::getenv("QUORVANE_RENDERER");
-  bool use_renderer = forced && *forced && std::strcmp(forced, "0") != 0;
+  // renderer draws sharper.
+  bool use_renderer = renderer_only;
   if (!use_renderer) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(window_);

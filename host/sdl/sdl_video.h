@@ -63,7 +63,7 @@ class Display {
   Display& operator=(const Display&) = delete;
 
   // Opens the full-screen window; on failure says why in *error.
-  bool Open(std::string* error);
+  bool Open(bool renderer_only, std::string* error);
   // Takes the changed box of an indexed frame (colour numbers 0-15) into its copy of
   // the frame; a frame of another size is taken whole.
   void SetFrame(const uint8_t* pixels, int width, int height, const FrameBox& changed);

@@ -12,7 +12,9 @@ def single(x):
 
 def fourth_term(level, a, second):
     # Each term is rounded to single precision as the game stores it.
-    step = {1: a - second, 2: second - a, 3: round(a / second), 4: second / a}[level]
+    # Only the level's own formula: a level 1 sequence may have a second term of 0.
+    step = {1: lambda: a - second, 2: lambda: second - a, 3: lambda: round(a / second),
+            4: lambda: second / a}[level]()
     t = a
     for _ in range(3):
         t = single({1: t - step, 2: t + step, 3: t / step, 4: t * step}[level])
