@@ -4,9 +4,9 @@
 # runs, as a share of one core. The figures come from the kernel's run time of each of
 # the game's threads (/proc/PID/task/*/schedstat, in nanoseconds); the trail's is also
 # split into the window's thread, the software renderer's threads (Mesa's llvmpipe,
-# which draws for the window where there is no graphics card, as under Xvfb) and the
-# rest, the game thread among them. SDL's own variables pass through, so for example
-# SDL_RENDER_DRIVER=software measures SDL's software renderer instead.
+# which would draw for the window's 3D fallback where there is no graphics card; the
+# game draws into the window's own surface where it has one, and then this is 0) and
+# the rest, the game thread among them.
 # Usage: bench/cpu_use.sh [build/quorvane] [seconds per waiting figure]
 set -euo pipefail
 game=$(realpath "${1:-build/quorvane}")
