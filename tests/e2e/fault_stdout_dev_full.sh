@@ -3,9 +3,5 @@
 source "$(dirname "$0")/lib.sh"
 start_game_io /dev/null /dev/full
 wait_window_shown
-xdotool type --delay 20 "vuq"
-xdotool key Return
-wait_exit 20
-[ "$STATUS" -eq 0 ] || fail "status $STATUS"
-grep -q "^quorvane:" "$WORK/err" && fail "the game complained on standard error"
+skip_name_to_the_end
 echo "ok: standard output /dev/full, status 0"

@@ -147,3 +147,13 @@ wait_window_shown() {
   done
   wait_window
 }
+
+# skip_name_to_the_end: types the skip name in the window and waits for the trail to end
+# the program by itself, with status 0 and no complaint on standard error.
+skip_name_to_the_end() {
+  xdotool type --delay 20 "vuq"
+  xdotool key Return
+  wait_exit 20
+  [ "$STATUS" -eq 0 ] || fail "status $STATUS"
+  if grep -q "^quorvane:" "$WORK/err"; then fail "the game complained on standard error"; fi
+}
