@@ -8,7 +8,7 @@ how=${FAULT_QUIT:?term, int, hup or close}
 at=${FAULT_AT:?title, entry, keywait, pause or trail}
 
 start_game
-wait_window_shown
+wait_window
 wait_output "Made by the Quorvane team" 10
 case "$at" in
   title) ;;  # the title's 5-second pause

@@ -2,7 +2,7 @@
 # reaches the trail, which runs into the right bound and ends the program with status 0.
 source "$(dirname "$0")/lib.sh"
 start_game_io closed
-wait_window_shown
+wait_window
 xdotool type --delay 20 "vuq"
 xdotool key Return
 wait_output "What is your name? vuq" 10

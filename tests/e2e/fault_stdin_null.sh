@@ -3,7 +3,7 @@
 # the levels begin, and the break key ends the program with status 0.
 source "$(dirname "$0")/lib.sh"
 start_game_io /dev/null
-wait_window_shown
+wait_window
 xdotool type --delay 20 "Ann"
 xdotool key Return
 wait_output "What is your name? Ann" 10

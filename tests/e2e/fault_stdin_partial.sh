@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 printf 'An' >"$WORK/in"
 start_game_io "$WORK/in"
-wait_window_shown
+wait_window
 wait_output "Made by the Quorvane team" 10
 xdotool key Shift_L  # ends the title pause and types nothing
 wait_exit 10

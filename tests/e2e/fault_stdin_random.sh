@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 for round in 1 2 3; do
   head -c 4096 /dev/urandom >"$WORK/in"
   start_game_io "$WORK/in"
-  wait_window_shown
+  wait_window
   # Shift alone ends each pause of the game (title, after an answer) and types nothing.
   for _ in $(seq 100); do
     kill -0 "$GAME_PID" 2>/dev/null || break

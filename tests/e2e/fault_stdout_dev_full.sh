@@ -2,6 +2,6 @@
 # console, so nothing is written, and the skip-name run goes to its end with status 0.
 source "$(dirname "$0")/lib.sh"
 start_game_io /dev/null /dev/full
-wait_window_shown
+wait_window
 skip_name_to_the_end
 echo "ok: standard output /dev/full, status 0"

@@ -9,7 +9,7 @@ head -c 1024 /dev/zero >"$WORK/full"
   exec "$GAME" >>"$WORK/full" 2>"$WORK/err" </dev/null
 ) &
 GAME_PID=$!
-wait_window_shown
+wait_window
 skip_name_to_the_end
 [ "$(stat -c %s "$WORK/full")" -eq 1024 ] || fail "the full file grew"
 echo "ok: standard output to a full file, status 0"

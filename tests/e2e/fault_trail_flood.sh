@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 flood=$(printf 'abcdefghij%.0s' $(seq 1000))
 start_game
-wait_window_shown
+wait_window
 xdotool type --delay 20 "vuq"
 xdotool key Return
 wait_output "What is your name? vuq" 10

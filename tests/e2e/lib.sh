@@ -137,17 +137,6 @@ entry_of() {
   printf '%s' "${line#*"$1? "}"
 }
 
-# wait_window_shown: wait_window once the window is mapped; a window that exists but is
-# not shown yet cannot take the focus.
-wait_window_shown() {
-  for _ in $(seq 200); do
-    xdotool search --onlyvisible --name '^Quorvane$' >/dev/null 2>&1 && break
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window came"
-    sleep 0.05
-  done
-  wait_window
-}
-
 # skip_name_to_the_end: types the skip name in the window and waits for the trail to end
 # the program by itself, with status 0 and no complaint on standard error.
 skip_name_to_the_end() {
