@@ -39,7 +39,7 @@ class BareHost final : public host::Host {
  public:
   host::KeyboardSink* sink() const { return sink_.load(); }
   void Attach(host::KeyboardSink* sink) override { sink_.store(sink); }
-  void Present(const uint8_t*, int, int) override {}
+  void Present(const uint8_t*, int, int, int, int) override {}
   void ReleaseDisplay() override {}
   uint64_t MonotonicNanos() override { return host::MonotonicNanos(); }
   host::TimeOfDay LocalTime() override { return host::LocalTimeOfDay(); }

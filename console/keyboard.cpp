@@ -151,7 +151,7 @@ uint64_t Now() {
 void PresentIfDirty() {
   ConsoleCore& c = Core();
   if (!c.dirty || c.mode == ScreenMode::kNone) return;
-  c.host->Present(c.pixels.data(), c.width, c.height);
+  c.host->Present(c.pixels.data(), c.width, c.height, 0, c.height);
   c.dirty = false;
 }
 

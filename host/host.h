@@ -58,10 +58,14 @@ class Host {
   virtual void Attach(KeyboardSink* sink) = 0;
 
   // Game thread, never blocks. Shows an indexed frame of width x height colour
-  // numbers (0 to 15). The host copies it; it is shown at the display's next refresh.
-  virtual void Present(const uint8_t* pixels, int width, int height) = 0;
+  // numbers (0 to 15). Only rows first_row to end_row - 1 changed since the last
+  // Present of a frame of this size; a frame of another size counts as wholly changed.
+  // The host copies what changed; it is shown at the display's next refresh.
+  virtual void Present(const uint8_t* pixels, int width, int height, int first_row,
+                       int end_row) = 0;
   // Game thread, never blocks. The console has left its screen modes: give the
-  // display back as it was found.
+  // display back as it was found. Every frame presented before this call reaches the
+  // screen first. A later Present takes the display again.
   virtual void ReleaseDisplay() = 0;
 
   // Any thread, never blocks. A monotonic clock in nanoseconds.

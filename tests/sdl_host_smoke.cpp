@@ -119,13 +119,13 @@ void Game(Host& host) {
   Sink sink(host);
   host.Attach(&sink);
   host.Beep();
-  host.Present(Frame(320, 200).data(), 320, 200);
+  host.Present(Frame(320, 200).data(), 320, 200, 0, 200);
   host.WriteOutput("shown 320x200\n");
   while (!sink.quit() && LogKeys(host, sink).find('n') == std::string::npos) {
     host.WaitUntil(kNoDeadline, false);
   }
   std::vector<uint8_t> frame = Frame(640, 480);
-  host.Present(frame.data(), 640, 480);
+  host.Present(frame.data(), 640, 480, 0, 480);
   host.WriteOutput("shown 640x480\n");
   while (!sink.quit() || g_stubborn) {
     const std::string typed = LogKeys(host, sink);
@@ -138,7 +138,7 @@ void Game(Host& host) {
         int x, y;
         TrailPixel(i - 1, &x, &y);
         frame[static_cast<size_t>(y) * 640 + x] = kTrailColour;
-        host.Present(frame.data(), 640, 480);
+        host.Present(frame.data(), 640, 480, 0, 480);
         const uint64_t next = start + static_cast<uint64_t>(i) * 10000000;
         while (!sink.quit() && host.MonotonicNanos() < next) host.WaitUntil(next, false);
       }

@@ -42,7 +42,7 @@ void HeadlessHost::SetInput(std::string bytes, bool ended) {
   input_ended_ = ended;
 }
 
-void HeadlessHost::Present(const uint8_t* pixels, int width, int height) {
+void HeadlessHost::Present(const uint8_t* pixels, int width, int height, int, int) {
   frame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
   ++presents_;
 }

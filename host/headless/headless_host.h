@@ -50,7 +50,7 @@ class HeadlessHost final : public Host {
 
   // Host contract.
   void Attach(KeyboardSink* sink) override { sink_ = sink; }
-  void Present(const uint8_t* pixels, int width, int height) override;
+  void Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) override;
   void ReleaseDisplay() override { released_ = true; }
   uint64_t MonotonicNanos() override { return now_; }
   TimeOfDay LocalTime() override;

@@ -33,7 +33,7 @@ std::string ThreadedHost::output() {
   return output_;
 }
 
-void ThreadedHost::Present(const uint8_t* pixels, int width, int height) {
+void ThreadedHost::Present(const uint8_t* pixels, int width, int height, int, int) {
   frame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
 }
 

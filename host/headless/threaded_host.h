@@ -37,7 +37,7 @@ class ThreadedHost final : public Host {
   bool released() const { return released_.load(); }
 
   void Attach(KeyboardSink* sink) override { sink_.store(sink); }
-  void Present(const uint8_t* pixels, int width, int height) override;
+  void Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) override;
   void ReleaseDisplay() override { released_.store(true); }
   uint64_t MonotonicNanos() override;
   TimeOfDay LocalTime() override;

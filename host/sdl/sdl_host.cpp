@@ -148,7 +148,7 @@ class SdlHost final : public Host {
     // A quit that came before the sink did is handed on now.
     if (quit_requested_.load()) DeliverQuit();
   }
-  void Present(const uint8_t* pixels, int width, int height) override;
+  void Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) override;
   void ReleaseDisplay() override;
   uint64_t MonotonicNanos() override { return host::MonotonicNanos(); }
   TimeOfDay LocalTime() override { return LocalTimeOfDay(); }
@@ -225,7 +225,7 @@ void SdlHost::WakeMain() {
   if (SDL_PushEvent(&event) != 1) wake_outstanding_.store(false);
 }
 
-void SdlHost::Present(const uint8_t* pixels, int width, int height) {
+void SdlHost::Present(const uint8_t* pixels, int width, int height, int, int) {
   if (!pixels || width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
   // What changed, found here on the game thread, so that only that crosses: a step of
   // the light trail is one pixel of a 640x480 frame.
