@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/cp437.h"
-#include "console/font.h"
 #include "console/run_control.h"
 #include "console/state.h"
+#include "pc/cp437.h"
+#include "pc/font.h"
 
 namespace quorvane::console {
 namespace {
@@ -28,7 +28,7 @@ ModeInfo InfoOf(ScreenMode mode) {
 }
 
 const uint8_t* GlyphRows(uint8_t character, int cell_height) {
-  return cell_height == 8 ? kFont8x8[character] : kFont8x16[character];
+  return cell_height == 8 ? pc::kFont8x8[character] : pc::kFont8x16[character];
 }
 
 // The last row of the scrolling area: the grid's last row is never written by text.
@@ -170,7 +170,7 @@ void WriteOutputLine() {
   ConsoleCore& c = Core();
   if (!c.output_redirected) return;
   std::string utf8;
-  AppendUtf8(c.output_line, utf8);
+  pc::AppendUtf8(c.output_line, utf8);
   utf8.push_back('\n');
   c.host->WriteOutput(utf8);
   c.output_line.clear();

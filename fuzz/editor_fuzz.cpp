@@ -33,11 +33,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/font.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "fuzz/reference_rules.h"
 #include "host/headless/headless_host.h"
+#include "pc/font.h"
 
 namespace {
 
@@ -414,7 +414,7 @@ __attribute__((no_sanitize("coverage"))) bool CellPixelsMatch(const ScreenModel&
   const int row = linear / kColumns, column = linear % kColumns;
   const uint8_t ch = static_cast<uint8_t>(model.rows[row][column]);
   for (int y = 0; y < kCellHeight; ++y) {
-    const uint8_t bits = console::kFont8x16[ch][y];
+    const uint8_t bits = pc::kFont8x16[ch][y];
     uint8_t want[8];
     for (int x = 0; x < 8; ++x) {
       want[x] = (bits & (0x80 >> x)) ? kColour : 0;
@@ -435,14 +435,14 @@ __attribute__((no_sanitize("coverage"))) void CheckAllPixels(const ScreenModel& 
   static std::vector<uint8_t> frame;
   frame.assign(static_cast<size_t>(v.width) * v.height, 0);
   bool blank_space = true;
-  for (const uint8_t bits : console::kFont8x16[static_cast<uint8_t>(' ')])
+  for (const uint8_t bits : pc::kFont8x16[static_cast<uint8_t>(' ')])
     blank_space = blank_space && bits == 0;
   for (int cell = 0; cell < kRows * kColumns; ++cell) {
     const int row = cell / kColumns, column = cell % kColumns;
     const uint8_t ch = static_cast<uint8_t>(model.rows[row][column]);
     if (ch == ' ' && cell != skip && blank_space) continue;  // already black
     for (int y = 0; y < kCellHeight; ++y) {
-      const uint8_t bits = console::kFont8x16[ch][y];
+      const uint8_t bits = pc::kFont8x16[ch][y];
       const size_t at = static_cast<size_t>(row * kCellHeight + y) * v.width + column * 8;
       if (cell == skip) {
         std::memcpy(&frame[at], v.pixels + at, 8);  // left to the cursor check

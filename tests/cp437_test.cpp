@@ -1,10 +1,10 @@
-#include "console/cp437.h"
+#include "pc/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace quorvane::console {
+namespace quorvane::pc {
 namespace {
 
 struct KnownPair {
@@ -117,4 +117,4 @@ TEST(Cp437, Utf8KnownEncodings) {
 }
 
 }  // namespace
-}  // namespace quorvane::console
+}  // namespace quorvane::pc

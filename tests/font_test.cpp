@@ -1,11 +1,11 @@
-#include "console/font.h"
+#include "pc/font.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-namespace quorvane::console {
+namespace quorvane::pc {
 namespace {
 
 // Rows as the PC's ROM fonts draw them.
@@ -114,4 +114,4 @@ TEST(Font, CapitalsShareABaselineAndDescendersDropBelowIt) {
 }
 
 }  // namespace
-}  // namespace quorvane::console
+}  // namespace quorvane::pc

@@ -84,7 +84,7 @@ inline host::PcKey Arrow(uint8_t scan, bool extended = false) {
 #include <cstdint>
 #include <vector>
 
-#include "console/font.h"
+#include "pc/font.h"
 
 namespace quorvane::testing {
 
@@ -108,7 +108,7 @@ inline std::vector<uint8_t> GlyphPixels(uint8_t character, int colour) {
   std::vector<uint8_t> out;
   for (int y = 0; y < cell_height; ++y) {
     const uint8_t bits =
-        cell_height == 8 ? console::kFont8x8[character][y] : console::kFont8x16[character][y];
+        cell_height == 8 ? pc::kFont8x8[character][y] : pc::kFont8x16[character][y];
     for (int x = 0; x < 8; ++x) out.push_back((bits & (0x80 >> x)) ? colour : 0);
   }
   return out;

@@ -1,6 +1,6 @@
 #include "host/sdl/sdl_keys.h"
 
-#include "console/cp437.h"
+#include "pc/cp437.h"
 
 namespace quorvane::host {
 namespace {
@@ -155,7 +155,7 @@ char LayoutLetterOf(SDL_Keycode sym) {
 }
 
 int TypedOf(char32_t code_point) {
-  const int byte = console::UnicodeToCp437(code_point);
+  const int byte = pc::UnicodeToCp437(code_point);
   return byte > 0 ? byte : kTypedLost;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvane::console {
+namespace quorvane::pc {
 
 // The Unicode code point of each code page 437 byte. The low 32 codes and 127 are
 // the PC's glyphs (1 is U+263A, 127 is U+2302), never control characters.
@@ -17,4 +17,4 @@ int UnicodeToCp437(char32_t code_point);
 // Appends the UTF-8 form of a code page 437 text, glyph for glyph, to out.
 void AppendUtf8(std::string_view cp437_text, std::string& out);
 
-}  // namespace quorvane::console
+}  // namespace quorvane::pc

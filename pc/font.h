@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-namespace quorvane::console {
+namespace quorvane::pc {
 
 // One byte per glyph row, the leftmost pixel in the top bit; indexed by code page 437 byte.
 extern const uint8_t kFont8x8[256][8];    // TitleMode cells
 extern const uint8_t kFont8x16[256][16];  // PlayMode cells
 
-}  // namespace quorvane::console
+}  // namespace quorvane::pc

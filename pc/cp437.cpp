@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-namespace quorvane::console {
+namespace quorvane::pc {
 namespace {
 
 // Byte 0 keeps U+0000: the PC draws it blank, and U+00A0 (the other blank) already belongs to
@@ -105,4 +105,4 @@ void AppendUtf8(std::string_view cp437_text, std::string& out) {
   }
 }
 
-}  // namespace quorvane::console
+}  // namespace quorvane::pc
