@@ -1,0 +1,137 @@
+// The console's core: its state for the run, the keyboard side that the host calls, and
+// the game thread's waits on the host.
+#include "console/console.h"
+
+#include <memory>
+
+#include "console/run_control.h"
+#include "console/state.h"
+
+namespace quorvane::console {
+namespace {
+
+std::unique_ptr<ConsoleCore> g_core;
+
+// The scan codes of the keypad's 8, 4, 6 and 2, in key-number order 11 to 14.
+constexpr uint8_t kArrowScans[4] = {0x48, 0x4B, 0x4D, 0x50};
+constexpr uint8_t kInsertScan = 0x52;
+
+int ArrowSlotOf(const host::PcKey& key) {
+  if (key.extended) return -1;  // the separate cursor block is an ordinary key
+  for (int i = 0; i < 4; ++i) {
+    if (key.scan == kArrowScans[i]) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+ConsoleCore& Core() {
+  return *g_core;
+}
+
+void StartConsole(host::Host& host) {
+  g_core = std::make_unique<ConsoleCore>();
+  ConsoleCore& c = *g_core;
+  c.host = &host;
+  c.input_redirected = host.InputRedirected();
+  c.output_redirected = host.OutputRedirected();
+  detail::g_press_signal.store(false);
+  detail::g_dispatch_count = 0;
+  host.Attach(&c);
+}
+
+bool KeyRing::Push(TypedKey key) {
+  const uint32_t tail = tail_.load(std::memory_order_relaxed);
+  if (tail - head_.load(std::memory_order_acquire) >= kKeyBufferSize) return false;
+  slots_[tail & (kKeyBufferSize - 1)] = key;
+  tail_.store(tail + 1, std::memory_order_release);
+  return true;
+}
+
+bool KeyRing::Pop(TypedKey& key) {
+  const uint32_t head = head_.load(std::memory_order_relaxed);
+  if (head == tail_.load(std::memory_order_acquire)) return false;
+  key = slots_[head & (kKeyBufferSize - 1)];
+  head_.store(head + 1, std::memory_order_release);
+  return true;
+}
+
+bool KeyRing::Empty() const {
+  return head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_acquire);
+}
+
+void KeyRing::Clear() {
+  TypedKey key;
+  while (Pop(key)) {
+  }
+}
+
+void ConsoleCore::OnKey(const host::PcKey& key) {
+  using Kind = host::PcKey::Kind;
+  const int arrow = ArrowSlotOf(key);
+  const bool enabled_arrow = arrow >= 0 && slots[arrow].enabled.load(std::memory_order_acquire);
+  const bool paused_now = paused_shared.load(std::memory_order_acquire);
+  auto record = [](std::atomic<bool>& flag) {
+    flag.store(true);
+    detail::g_press_signal.store(true);
+  };
+
+  if (!key.down) {
+    // While paused, an enabled arrow's release counts as a press.
+    if (enabled_arrow && paused_now) {
+      record(slots[arrow].press_waiting);
+      host->Wake();
+    }
+    return;
+  }
+
+  key_downs.fetch_add(1, std::memory_order_release);
+  switch (key.kind) {
+    case Kind::kBreak:
+      record(paused_now ? pause_request : break_request);
+      break;
+    case Kind::kPause:
+      record(pause_request);
+      break;
+    case Kind::kModifier:
+      break;
+    case Kind::kOrdinary:
+      if (enabled_arrow) {
+        record(slots[arrow].press_waiting);
+      } else if (paused_now && !(key.character == 0 && key.scan == kInsertScan)) {
+        record(pause_request);  // the key that ends the pause is swallowed
+      } else if (key.character != 0 || key.keycode != 0) {
+        if (!keys.Push({key.character, key.keycode})) host->Beep();
+      }
+      break;
+  }
+  host->Wake();
+}
+
+void ConsoleCore::OnQuit() {
+  quit.store(true);
+  detail::g_press_signal.store(true);
+  host->Wake();
+}
+
+uint64_t Now() {
+  return Core().host->MonotonicNanos();
+}
+
+void PresentIfDirty() {
+  ConsoleCore& c = Core();
+  if (!c.dirty || c.mode == ScreenMode::kNone) return;
+  c.host->Present(c.pixels.data(), c.width, c.height, 0, c.height);
+  c.dirty = false;
+}
+
+void HostWait(uint64_t deadline_ns, bool watch_input) {
+  ConsoleCore& c = Core();
+  PresentIfDirty();
+  if (c.quit.load()) EndForQuit();
+  c.host->WaitUntil(deadline_ns, watch_input);
+  if (c.quit.load()) EndForQuit();
+}
+
+}  // namespace quorvane::console
