@@ -4,6 +4,7 @@
 
 #include "console/run_control.h"
 #include "console/state.h"
+#include "pc/key_codes.h"
 
 namespace quorvane::console {
 namespace {
@@ -12,22 +13,23 @@ namespace {
 struct KnownCodes {
   bool known[256] = {};
   constexpr KnownCodes() {
+    using namespace pc::code;
     auto range = [this](int from, int to) {
       for (int code = from; code <= to; ++code) known[code] = true;
     };
-    range(59, 68);    // F1 to F10
-    range(84, 113);   // the same with Shift, Ctrl and Alt
-    range(133, 140);  // F11 and F12, alone and with Shift, Ctrl and Alt
-    range(16, 25);    // Alt with Q to P
-    range(30, 38);    // Alt with A to L
-    range(44, 50);    // Alt with Z to M
-    range(120, 131);  // Alt with 1 to 0, - and =
-    for (int code : {71, 72, 73, 75, 77, 79, 80, 81, 82, 83})
-      known[code] = true;  // Home, Up, Page Up, Left, Right, End, Down, Page Down, Insert, Delete
-    for (int code : {115, 116, 117, 118, 119, 132})
-      known[code] = true;  // Ctrl with Left, Right, End, Page Down, Home, Page Up
-    known[15] = true;      // Shift+Tab
-    known[3] = true;       // Ctrl+2
+    range(kF1, kF10);
+    range(kShiftF1, kAltF10);  // the same with Shift, Ctrl and Alt
+    range(kF11, kAltF12);      // F11 and F12, alone and with Shift, Ctrl and Alt
+    range(kAltQ, kAltP);
+    range(kAltA, kAltL);
+    range(kAltZ, kAltM);
+    range(kAlt1, kAltEquals);
+    for (int code : {kHome, kUp, kPageUp, kLeft, kRight, kEnd, kDown, kPageDown, kInsert, kDelete})
+      known[code] = true;
+    for (int code : {kCtrlLeft, kCtrlRight, kCtrlEnd, kCtrlPageDown, kCtrlHome, kCtrlPageUp})
+      known[code] = true;
+    known[kShiftTab] = true;
+    known[kCtrl2] = true;
   }
 };
 constexpr KnownCodes kKnownCodes;

@@ -5,33 +5,15 @@
 #include "console/keyboard.h"
 #include "console/run_control.h"
 #include "console/state.h"
+#include "pc/key_codes.h"
 
 namespace quorvane::console {
 namespace {
 
 constexpr size_t kMaxEntry = 255;
 
-// PC key codes of the editing keys that come without a character.
-enum Code : uint8_t {
-  kHome = 71,
-  kUp = 72,
-  kPageUp = 73,
-  kLeft = 75,
-  kRight = 77,
-  kEnd = 79,
-  kDown = 80,
-  kPageDown = 81,
-  kInsert = 82,
-  kDelete = 83,
-  kCtrlLeft = 115,
-  kCtrlRight = 116,
-  kCtrlEnd = 117,
-  kCtrlPageDown = 118,
-  kCtrlHome = 119,
-  kCtrlPageUp = 132,
-  kShiftTab = 15,
-  kCtrl2 = 3,
-};
+// The PC key codes of the editing keys that come without a character.
+using namespace pc::code;
 
 enum class Edit {
   kNothing,
@@ -133,10 +115,11 @@ Edit EditOf(TypedKey key) {
     default:
       break;
   }
-  const bool alt_letter =
-      (code >= 16 && code <= 25) || (code >= 30 && code <= 38) || (code >= 44 && code <= 50);
-  const bool alt_digit = code >= 120 && code <= 129;
-  const bool modified_function_key = (code >= 84 && code <= 113) || (code >= 135 && code <= 140);
+  const bool alt_letter = (code >= kAltQ && code <= kAltP) || (code >= kAltA && code <= kAltL) ||
+                          (code >= kAltZ && code <= kAltM);
+  const bool alt_digit = code >= kAlt1 && code <= kAlt0;
+  const bool modified_function_key =
+      (code >= kShiftF1 && code <= kAltF10) || (code >= kShiftF11 && code <= kAltF12);
   if (alt_letter || alt_digit || modified_function_key) return Edit::kRefuse;
   return Edit::kNothing;  // F1 to F12 and keys the console does not know
 }

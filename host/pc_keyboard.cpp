@@ -2,8 +2,13 @@
 
 #include <array>
 
+#include "pc/key_codes.h"
+
 namespace quorvane::host {
 namespace {
+
+namespace scan = pc::scan;
+namespace code = pc::code;
 
 // A BIOS keyboard word: the key code in the high byte, the character in the low byte.
 // 0 means the combination gives nothing.
@@ -44,59 +49,68 @@ constexpr Row Function(int plain, int shifted, int ctrl, int alt) {
 }
 
 // The keys of a US keyboard without the 0xE0 prefix, by set-1 scan code.
-constexpr std::array<Row, 0x59> MakeMainRows() {
-  std::array<Row, 0x59> rows{};
-  rows[0x01] = {W(0x01, 27), W(0x01, 27), W(0x01, 27), W(0x01, 0)};
+constexpr std::array<Row, scan::kF12 + 1> MakeMainRows() {
+  std::array<Row, scan::kF12 + 1> rows{};
+  using namespace pc::scan;
+  rows[kEscape] = {W(kEscape, 27), W(kEscape, 27), W(kEscape, 27), W(kEscape, 0)};
   const char digits[] = "1234567890";
   const char shifted_digits[] = "!@#$%^&*()";
   for (int i = 0; i < 10; ++i) {
-    int scan = 0x02 + i;
-    rows[scan] = {W(scan, digits[i]), W(scan, shifted_digits[i]), 0, W(120 + i, 0)};
+    const int at = kDigit1 + i;
+    rows[at] = {W(at, digits[i]), W(at, shifted_digits[i]), 0, W(code::kAlt1 + i, 0)};
   }
-  rows[0x03].ctrl = W(3, 0);      // Ctrl+2: the NUL character, as code 3
-  rows[0x07].ctrl = W(0x07, 30);  // Ctrl+6
-  rows[0x0C] = {W(0x0C, '-'), W(0x0C, '_'), W(0x0C, 31), W(130, 0)};
-  rows[0x0D] = {W(0x0D, '='), W(0x0D, '+'), 0, W(131, 0)};
-  rows[0x0E] = {W(0x0E, 8), W(0x0E, 8), W(0x0E, 127), W(0x0E, 0)};
-  rows[0x0F] = {W(0x0F, 9), W(0x0F, 0), W(148, 0), W(165, 0)};
+  rows[kDigit2].ctrl = W(code::kCtrl2, 0);  // Ctrl+2: the NUL character, as a key code
+  rows[kDigit6].ctrl = W(kDigit6, 30);      // Ctrl+6
+  rows[kMinus] = {W(kMinus, '-'), W(kMinus, '_'), W(kMinus, 31), W(code::kAltMinus, 0)};
+  rows[kEquals] = {W(kEquals, '='), W(kEquals, '+'), 0, W(code::kAltEquals, 0)};
+  rows[kBackspace] = {W(kBackspace, 8), W(kBackspace, 8), W(kBackspace, 127), W(kBackspace, 0)};
+  rows[kTab] = {W(kTab, 9), W(code::kShiftTab, 0), W(code::kCtrlTab, 0), W(code::kAltTab, 0)};
   const char top[] = "qwertyuiop";
-  for (int i = 0; i < 10; ++i) rows[0x10 + i] = Letter(0x10 + i, top[i]);
-  rows[0x1A] = {W(0x1A, '['), W(0x1A, '{'), W(0x1A, 27), W(0x1A, 0)};
-  rows[0x1B] = {W(0x1B, ']'), W(0x1B, '}'), W(0x1B, 29), W(0x1B, 0)};
-  rows[0x1C] = {W(0x1C, 13), W(0x1C, 13), W(0x1C, 10), W(0x1C, 0)};
+  for (int i = 0; i < 10; ++i) rows[kQ + i] = Letter(kQ + i, top[i]);
+  rows[kLeftBracket] = {W(kLeftBracket, '['), W(kLeftBracket, '{'), W(kLeftBracket, 27),
+                        W(kLeftBracket, 0)};
+  rows[kRightBracket] = {W(kRightBracket, ']'), W(kRightBracket, '}'), W(kRightBracket, 29),
+                         W(kRightBracket, 0)};
+  rows[kEnter] = {W(kEnter, 13), W(kEnter, 13), W(kEnter, 10), W(kEnter, 0)};
   const char home[] = "asdfghjkl";
-  for (int i = 0; i < 9; ++i) rows[0x1E + i] = Letter(0x1E + i, home[i]);
-  rows[0x27] = {W(0x27, ';'), W(0x27, ':'), 0, W(0x27, 0)};
-  rows[0x28] = {W(0x28, '\''), W(0x28, '"'), 0, W(0x28, 0)};
-  rows[0x29] = {W(0x29, '`'), W(0x29, '~'), 0, W(0x29, 0)};
-  rows[0x2B] = {W(0x2B, '\\'), W(0x2B, '|'), W(0x2B, 28), W(0x2B, 0)};
+  for (int i = 0; i < 9; ++i) rows[kA + i] = Letter(kA + i, home[i]);
+  rows[kSemicolon] = {W(kSemicolon, ';'), W(kSemicolon, ':'), 0, W(kSemicolon, 0)};
+  rows[kQuote] = {W(kQuote, '\''), W(kQuote, '"'), 0, W(kQuote, 0)};
+  rows[kBackquote] = {W(kBackquote, '`'), W(kBackquote, '~'), 0, W(kBackquote, 0)};
+  rows[kBackslash] = {W(kBackslash, '\\'), W(kBackslash, '|'), W(kBackslash, 28), W(kBackslash, 0)};
   const char bottom[] = "zxcvbnm";
-  for (int i = 0; i < 7; ++i) rows[0x2C + i] = Letter(0x2C + i, bottom[i]);
-  rows[0x33] = {W(0x33, ','), W(0x33, '<'), 0, W(0x33, 0)};
-  rows[0x34] = {W(0x34, '.'), W(0x34, '>'), 0, W(0x34, 0)};
-  rows[0x35] = {W(0x35, '/'), W(0x35, '?'), 0, W(0x35, 0)};
-  rows[0x37] = {W(0x37, '*'), W(0x37, '*'), W(150, 0), W(0x37, 0)};
-  rows[0x39] = {W(0x39, ' '), W(0x39, ' '), W(0x39, ' '), W(0x39, ' ')};
-  for (int i = 0; i < 10; ++i) rows[0x3B + i] = Function(59 + i, 84 + i, 94 + i, 104 + i);
-  rows[0x47] = Keypad(0x47, '7', 119);
-  rows[0x48] = Keypad(0x48, '8', 141);
-  rows[0x49] = Keypad(0x49, '9', 132);
-  rows[0x4A] = {W(0x4A, '-'), W(0x4A, '-'), W(142, 0), W(0x4A, 0)};
-  rows[0x4B] = Keypad(0x4B, '4', 115);
-  rows[0x4C] = Keypad(0x4C, '5', 143);
-  rows[0x4D] = Keypad(0x4D, '6', 116);
-  rows[0x4E] = {W(0x4E, '+'), W(0x4E, '+'), W(144, 0), W(0x4E, 0)};
-  rows[0x4F] = Keypad(0x4F, '1', 117);
-  rows[0x50] = Keypad(0x50, '2', 145);
-  rows[0x51] = Keypad(0x51, '3', 118);
-  rows[0x52] = Keypad(0x52, '0', 146);
-  rows[0x53] = Keypad(0x53, '.', 147);
-  rows[0x56] = {W(0x56, '\\'), W(0x56, '|'), 0, 0};  // the extra key of 102-key boards
-  rows[0x57] = Function(133, 135, 137, 139);
-  rows[0x58] = Function(134, 136, 138, 140);
+  for (int i = 0; i < 7; ++i) rows[kZ + i] = Letter(kZ + i, bottom[i]);
+  rows[kComma] = {W(kComma, ','), W(kComma, '<'), 0, W(kComma, 0)};
+  rows[kPeriod] = {W(kPeriod, '.'), W(kPeriod, '>'), 0, W(kPeriod, 0)};
+  rows[kSlash] = {W(kSlash, '/'), W(kSlash, '?'), 0, W(kSlash, 0)};
+  rows[kKeypadStar] = {W(kKeypadStar, '*'), W(kKeypadStar, '*'), W(code::kCtrlKeypadStar, 0),
+                       W(kKeypadStar, 0)};
+  rows[kSpace] = {W(kSpace, ' '), W(kSpace, ' '), W(kSpace, ' '), W(kSpace, ' ')};
+  for (int i = 0; i < 10; ++i) {
+    rows[kF1 + i] =
+        Function(code::kF1 + i, code::kShiftF1 + i, code::kCtrlF1 + i, code::kAltF1 + i);
+  }
+  rows[kKeypad7] = Keypad(kKeypad7, '7', code::kCtrlHome);
+  rows[kKeypad8] = Keypad(kKeypad8, '8', code::kCtrlUp);
+  rows[kKeypad9] = Keypad(kKeypad9, '9', code::kCtrlPageUp);
+  rows[kKeypadMinus] = {W(kKeypadMinus, '-'), W(kKeypadMinus, '-'), W(code::kCtrlKeypadMinus, 0),
+                        W(kKeypadMinus, 0)};
+  rows[kKeypad4] = Keypad(kKeypad4, '4', code::kCtrlLeft);
+  rows[kKeypad5] = Keypad(kKeypad5, '5', code::kCtrlKeypad5);
+  rows[kKeypad6] = Keypad(kKeypad6, '6', code::kCtrlRight);
+  rows[kKeypadPlus] = {W(kKeypadPlus, '+'), W(kKeypadPlus, '+'), W(code::kCtrlKeypadPlus, 0),
+                       W(kKeypadPlus, 0)};
+  rows[kKeypad1] = Keypad(kKeypad1, '1', code::kCtrlEnd);
+  rows[kKeypad2] = Keypad(kKeypad2, '2', code::kCtrlDown);
+  rows[kKeypad3] = Keypad(kKeypad3, '3', code::kCtrlPageDown);
+  rows[kKeypad0] = Keypad(kKeypad0, '0', code::kCtrlInsert);
+  rows[kKeypadPeriod] = Keypad(kKeypadPeriod, '.', code::kCtrlDelete);
+  rows[kExtraBackslash] = {W(kExtraBackslash, '\\'), W(kExtraBackslash, '|'), 0, 0};
+  rows[kF11] = Function(code::kF11, code::kShiftF11, code::kCtrlF11, code::kAltF11);
+  rows[kF12] = Function(code::kF12, code::kShiftF11 + 1, code::kCtrlF11 + 1, code::kAltF12);
   return rows;
 }
-constexpr std::array<Row, 0x59> kMainRows = MakeMainRows();
+constexpr std::array<Row, scan::kF12 + 1> kMainRows = MakeMainRows();
 
 // The keys behind the 0xE0 prefix. The separate cursor block gives the same codes as the
 // keypad with Num Lock off, whatever Num Lock says.
@@ -105,19 +119,24 @@ struct ExtendedRow {
   Row row;
 };
 constexpr ExtendedRow kExtendedRows[] = {
-    {0x1C, {W(0x1C, 13), W(0x1C, 13), W(0x1C, 10), W(166, 0)}},  // keypad Enter
-    {0x35, {W(0x35, '/'), W(0x35, '/'), W(149, 0), W(164, 0)}},  // keypad /
-    {0x37, {0, 0, W(114, 0), 0}},                                // Print Screen
-    {0x47, Function(0x47, 0x47, 119, 151)},                      // Home
-    {0x48, Function(0x48, 0x48, 141, 152)},                      // Up
-    {0x49, Function(0x49, 0x49, 132, 153)},                      // Page Up
-    {0x4B, Function(0x4B, 0x4B, 115, 155)},                      // Left
-    {0x4D, Function(0x4D, 0x4D, 116, 157)},                      // Right
-    {0x4F, Function(0x4F, 0x4F, 117, 159)},                      // End
-    {0x50, Function(0x50, 0x50, 145, 160)},                      // Down
-    {0x51, Function(0x51, 0x51, 118, 161)},                      // Page Down
-    {0x52, Function(0x52, 0x52, 146, 162)},                      // Insert
-    {0x53, Function(0x53, 0x53, 147, 163)},                      // Delete
+    {scan::kEnter,
+     {W(scan::kEnter, 13), W(scan::kEnter, 13), W(scan::kEnter, 10), W(code::kAltKeypadEnter, 0)}},
+    {scan::kSlash,
+     {W(scan::kSlash, '/'), W(scan::kSlash, '/'), W(code::kCtrlKeypadSlash, 0),
+      W(code::kAltKeypadSlash, 0)}},
+    {scan::kKeypadStar, {0, 0, W(code::kCtrlPrintScreen, 0), 0}},  // Print Screen
+    {scan::kKeypad7, Function(code::kHome, code::kHome, code::kCtrlHome, code::kAltHome)},
+    {scan::kKeypad8, Function(code::kUp, code::kUp, code::kCtrlUp, code::kAltUp)},
+    {scan::kKeypad9, Function(code::kPageUp, code::kPageUp, code::kCtrlPageUp, code::kAltPageUp)},
+    {scan::kKeypad4, Function(code::kLeft, code::kLeft, code::kCtrlLeft, code::kAltLeft)},
+    {scan::kKeypad6, Function(code::kRight, code::kRight, code::kCtrlRight, code::kAltRight)},
+    {scan::kKeypad1, Function(code::kEnd, code::kEnd, code::kCtrlEnd, code::kAltEnd)},
+    {scan::kKeypad2, Function(code::kDown, code::kDown, code::kCtrlDown, code::kAltDown)},
+    {scan::kKeypad3,
+     Function(code::kPageDown, code::kPageDown, code::kCtrlPageDown, code::kAltPageDown)},
+    {scan::kKeypad0, Function(code::kInsert, code::kInsert, code::kCtrlInsert, code::kAltInsert)},
+    {scan::kKeypadPeriod,
+     Function(code::kDelete, code::kDelete, code::kCtrlDelete, code::kAltDelete)},
 };
 
 constexpr Row kNothing{};
@@ -132,11 +151,11 @@ const Row& RowOf(uint8_t scan, bool extended) {
 
 // The US scan code of the key printed with a letter or digit, or 0.
 uint8_t ScanOfLetter(char c) {
-  if (c >= '1' && c <= '9') return static_cast<uint8_t>(0x02 + (c - '1'));
-  if (c == '0') return 0x0B;
+  if (c >= '1' && c <= '9') return static_cast<uint8_t>(scan::kDigit1 + (c - '1'));
+  if (c == '0') return scan::kDigit0;
   if (c < 'a' || c > 'z') return 0;
-  for (uint8_t scan = 0x10; scan <= 0x32; ++scan) {
-    if ((kMainRows[scan].flags & kLetter) && (kMainRows[scan].plain & 0xFF) == c) return scan;
+  for (uint8_t at = scan::kQ; at <= scan::kM; ++at) {
+    if ((kMainRows[at].flags & kLetter) && (kMainRows[at].plain & 0xFF) == c) return at;
   }
   return 0;
 }
@@ -145,27 +164,27 @@ PcKey::Kind KindOf(const PhysicalKey& key) {
   const bool ctrl = key.mods.ctrl;
   if (key.extended) {
     switch (key.scan) {
-      case 0x1D:  // right Ctrl
-      case 0x38:  // right Alt / AltGr
+      case scan::kCtrl:  // right Ctrl
+      case scan::kAlt:   // right Alt / AltGr
         return PcKey::Kind::kModifier;
-      case 0x45:  // Pause/Break
+      case scan::kNumLock:  // Pause/Break
         return ctrl ? PcKey::Kind::kBreak : PcKey::Kind::kPause;
-      case 0x46:  // Ctrl+Break as some keyboards send it
+      case scan::kScrollLock:  // Ctrl+Break as some keyboards send it
         return PcKey::Kind::kBreak;
       default:
         return PcKey::Kind::kOrdinary;
     }
   }
   switch (key.scan) {
-    case 0x1D:  // left Ctrl
-    case 0x2A:  // left Shift
-    case 0x36:  // right Shift
-    case 0x38:  // left Alt
-    case 0x3A:  // Caps Lock
+    case scan::kCtrl:  // left Ctrl
+    case scan::kLeftShift:
+    case scan::kRightShift:
+    case scan::kAlt:  // left Alt
+    case scan::kCapsLock:
       return PcKey::Kind::kModifier;
-    case 0x45:  // Num Lock; with Ctrl the PC's pause key
+    case scan::kNumLock:  // with Ctrl the PC's pause key
       return ctrl ? PcKey::Kind::kPause : PcKey::Kind::kModifier;
-    case 0x46:  // Scroll Lock; with Ctrl the break key of boards without Pause
+    case scan::kScrollLock:  // with Ctrl the break key of boards without Pause
       return ctrl ? PcKey::Kind::kBreak : PcKey::Kind::kModifier;
     default:
       return PcKey::Kind::kOrdinary;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/pc_keyboard.h"
+
 namespace quorvane::host {
 
 HeadlessHost::HeadlessHost() = default;
@@ -106,47 +108,31 @@ long HeadlessHost::ReadInput(uint8_t* buffer, size_t n) {
 
 namespace {
 
-// Set-1 scan codes of the US keyboard's character keys.
-uint8_t ScanOfCharacter(uint8_t ch) {
-  static const char* const kRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-  static const char* const kShifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
-                                         "ZXCVBNM<>?"};
-  static const uint8_t kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
-  for (int row = 0; row < 4; ++row) {
-    for (int i = 0; kRows[row][i] != 0; ++i) {
-      if (kRows[row][i] == ch || kShifted[row][i] == ch)
-        return static_cast<uint8_t>(kFirst[row] + i);
+// The key of the PC keyboard map that types a character: the first in scan-code order
+// alone or with Shift, else with Ctrl; a scan code of 0 when no key of a US keyboard
+// types it.
+PcKey KeyTyping(uint8_t character) {
+  PhysicalKey key;
+  for (const bool ctrl : {false, true}) {
+    key.mods.ctrl = ctrl;
+    for (int scan = 1; scan < 0x80 && character != 0; ++scan) {
+      key.scan = static_cast<uint8_t>(scan);
+      for (const bool shift : {false, true}) {
+        key.mods.shift = shift && !ctrl;
+        const PcKey typed = MapPcKey(key);
+        if (typed.kind == PcKey::Kind::kOrdinary && typed.character == character) return typed;
+      }
     }
   }
-  switch (ch) {
-    case ' ':
-      return 0x39;
-    case 13:
-      return 0x1C;
-    case 8:
-      return 0x0E;
-    case 9:
-      return 0x0F;
-    case 27:
-      return 0x01;
-    case '\\':
-    case '|':
-      return 0x2B;
-    default:
-      break;
-  }
-  if (ch >= 1 && ch <= 26) return ScanOfCharacter(static_cast<uint8_t>('a' + ch - 1));
-  return 0;
+  PhysicalKey layout_only;  // a character only another layout types
+  layout_only.typed = character;
+  return MapPcKey(layout_only);
 }
 
 }  // namespace
 
 PcKey KeyForCharacter(uint8_t character) {
-  PcKey key;
-  key.character = character;
-  key.scan = ScanOfCharacter(character);
-  key.keycode = key.scan;
-  return key;
+  return KeyTyping(character);
 }
 
 PcKey KeyForCode(uint8_t keycode, bool extended, uint8_t scan) {

@@ -87,7 +87,8 @@ class HeadlessHost final : public Host {
 // count: whole days are dropped).
 TimeOfDay TimeOfDayFromHundredths(uint64_t hundredths);
 
-// A PcKey for a typed code page 437 byte, as a US keyboard would report it.
+// A PcKey for a typed code page 437 byte: what MapPcKey gives for the key of a US
+// keyboard that types it.
 PcKey KeyForCharacter(uint8_t character);
 // A PcKey for a key without a character (an extended key code such as 72 for Up).
 PcKey KeyForCode(uint8_t keycode, bool extended, uint8_t scan);
