@@ -17,9 +17,9 @@ struct ModeInfo {
 
 ModeInfo InfoOf(ScreenMode mode) {
   switch (mode) {
-    case ScreenMode::kTitle:
+    case kTitleMode:
       return {320, 200, 40, 25, 8};
-    case ScreenMode::kPlay:
+    case kPlayMode:
       return {640, 480, 80, 30, 16};
     case ScreenMode::kNone:
       break;

@@ -12,12 +12,13 @@ namespace quorvane::console {
 using Text = std::string;
 
 enum class ScreenMode : uint8_t {
-  kNone,   // the display as the program found it
-  kTitle,  // 320 x 200 pixels, 40 x 25 text in 8 x 8 cells
-  kPlay,   // 640 x 480 pixels, 80 x 30 text in 8 x 16 cells
+  kNone,       // the display as the program found it
+  kTitleMode,  // 320 x 200 pixels, 40 x 25 text in 8 x 8 cells
+  kPlayMode,   // 640 x 480 pixels, 80 x 30 text in 8 x 16 cells
 };
-inline constexpr ScreenMode kTitleMode = ScreenMode::kTitle;
-inline constexpr ScreenMode kPlayMode = ScreenMode::kPlay;
+// The game writes SetScreenMode(kTitleMode).
+using ScreenMode::kPlayMode;
+using ScreenMode::kTitleMode;
 
 void SetScreenMode(ScreenMode mode);
 void SetColour(int colour);
