@@ -44,9 +44,8 @@ void HeadlessHost::SetInput(std::string bytes, bool ended) {
   input_ended_ = ended;
 }
 
-void HeadlessHost::Present(const uint8_t* pixels, int width, int height, int, int) {
-  frame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
-  ++presents_;
+void HeadlessHost::Present(const uint8_t*, int, int, int, int) {
+  released_ = false;  // a frame after ReleaseDisplay takes the display again
 }
 
 TimeOfDay HeadlessHost::LocalTime() {
@@ -90,7 +89,6 @@ void HeadlessHost::WaitUntil(uint64_t deadline_ns, bool watch_input) {
   }
   if (deadline_ns == kNoDeadline) {
     // Nothing will ever come: the run ends as a closed window would end it.
-    exhausted_ = true;
     Quit();
     woken_.store(false);
     return;

@@ -1,5 +1,5 @@
 // A host without a window, for tests: a virtual clock, scripted keys, redirected input
-// and output held in memory, and every presented frame readable.
+// and output held in memory.
 #pragma once
 
 #include <atomic>
@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "host/host.h"
 
@@ -37,10 +36,6 @@ class HeadlessHost final : public Host {
   const std::string& output() const { return output_; }
   int beeps() const { return beeps_.load(); }
   bool released() const { return released_; }
-  int presents() const { return presents_; }
-  const std::vector<uint8_t>& last_frame() const { return frame_; }
-  // True once the game waited with nothing left in the script and no deadline.
-  bool script_exhausted() const { return exhausted_; }
   uint64_t now() const { return now_; }
   void Advance(uint64_t ns) { now_ += ns; }
 
@@ -78,9 +73,6 @@ class HeadlessHost final : public Host {
   bool output_redirected_ = false;
   std::string output_;
   bool released_ = false;
-  int presents_ = 0;
-  std::vector<uint8_t> frame_;
-  bool exhausted_ = false;
 };
 
 // The time of day a count of hundredths of a second since midnight stands for (any

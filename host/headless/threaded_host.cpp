@@ -33,8 +33,8 @@ std::string ThreadedHost::output() {
   return output_;
 }
 
-void ThreadedHost::Present(const uint8_t* pixels, int width, int height, int, int) {
-  frame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
+void ThreadedHost::Present(const uint8_t*, int, int, int, int) {
+  released_.store(false);  // a frame after ReleaseDisplay takes the display again
 }
 
 uint64_t ThreadedHost::MonotonicNanos() {

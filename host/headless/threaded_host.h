@@ -56,7 +56,6 @@ class ThreadedHost final : public Host {
   std::condition_variable woken_cv_;
   bool woken_ = false;  // guarded by mutex_
   std::string output_;  // guarded by mutex_
-  std::vector<uint8_t> frame_;
   bool output_redirected_ = false;
   std::atomic<int> beeps_{0};
   std::atomic<bool> released_{false};

@@ -78,7 +78,6 @@ class Display {
   void Update(uint64_t now_ns);
   void ToggleFullScreen();
   void SetVisible(bool visible);
-  bool visible() const { return visible_; }
   // The renderer lost its textures (SDL_RENDER_DEVICE_RESET): they are made anew.
   void DropTextures();
 
