@@ -2,8 +2,6 @@
 // the game thread's waits on the host.
 #include "console/console.h"
 
-#include <memory>
-
 #include "console/run_control.h"
 #include "console/state.h"
 #include "pc/key_codes.h"
@@ -11,7 +9,7 @@
 namespace quorvane::console {
 namespace {
 
-std::unique_ptr<ConsoleCore> g_core;
+ConsoleCore g_core;
 
 // The scan codes of the keypad's 8, 4, 6 and 2, in key-number order 11 to 14.
 constexpr uint8_t kArrowScans[4] = {pc::scan::kKeypad8, pc::scan::kKeypad4, pc::scan::kKeypad6,
@@ -28,18 +26,35 @@ int ArrowSlotOf(const host::PcKey& key) {
 }  // namespace
 
 ConsoleCore& Core() {
-  return *g_core;
+  return g_core;
 }
 
 void StartConsole(host::Host& host) {
-  g_core = std::make_unique<ConsoleCore>();
-  ConsoleCore& c = *g_core;
-  c.host = &host;
-  c.input_redirected = host.InputRedirected();
-  c.output_redirected = host.OutputRedirected();
+  g_core.Restart(host);
+  host.Attach(&g_core);
+}
+
+void ConsoleCore::Restart(host::Host& new_host) {
+  static_cast<ConsoleState&>(*this) = ConsoleState{};
+  host = &new_host;
+  input_redirected = new_host.InputRedirected();
+  output_redirected = new_host.OutputRedirected();
+  // The keyboard side may be storing into these right now: each is reset as one atomic
+  // step, and the ring is emptied from its reading end.
+  keyboard_host.store(&new_host);
+  keys.Clear();
+  for (ArrowSlot& slot : slots) {
+    slot.enabled.store(false);
+    slot.press_waiting.store(false);
+    slot.handler = nullptr;
+    slot.pending = slot.suspended = slot.queued = false;
+  }
+  break_request.store(false);
+  pause_request.store(false);
+  paused_shared.store(false);
+  quit.store(false);
   detail::g_press_signal.store(false);
   detail::g_dispatch_count = 0;
-  host.Attach(&c);
 }
 
 bool KeyRing::Push(TypedKey key) {
@@ -70,6 +85,7 @@ void KeyRing::Clear() {
 
 void ConsoleCore::OnKey(const host::PcKey& key) {
   using Kind = host::PcKey::Kind;
+  host::Host* const waker = keyboard_host.load();
   const int arrow = ArrowSlotOf(key);
   const bool enabled_arrow = arrow >= 0 && slots[arrow].enabled.load(std::memory_order_acquire);
   const bool paused_now = paused_shared.load(std::memory_order_acquire);
@@ -82,7 +98,7 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
     // While paused, an enabled arrow's release counts as a press.
     if (enabled_arrow && paused_now) {
       record(slots[arrow].press_waiting);
-      host->Wake();
+      waker->Wake();
     }
     return;
   }
@@ -103,17 +119,18 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
       } else if (paused_now && !(key.character == 0 && key.scan == pc::scan::kKeypad0)) {
         record(pause_request);  // the key that ends the pause is swallowed
       } else if (key.character != 0 || key.keycode != 0) {
-        if (!keys.Push({key.character, key.keycode})) host->Beep();
+        if (!keys.Push({key.character, key.keycode})) waker->Beep();
       }
       break;
   }
-  host->Wake();
+  waker->Wake();
 }
 
 void ConsoleCore::OnQuit() {
+  host::Host* const waker = keyboard_host.load();
   quit.store(true);
   detail::g_press_signal.store(true);
-  host->Wake();
+  waker->Wake();
 }
 
 uint64_t Now() {

@@ -7,7 +7,8 @@ namespace quorvane::console {
 
 // Takes the screen and keyboard of the host for a new run: records the display mode
 // found at start, hooks the keyboard side and clears every run-control flag. A test
-// may start the console again for each run.
+// may start the console again for each run: the console is reset in place, so a host
+// still delivering a key to the run before never reaches freed state.
 void StartConsole(host::Host& host);
 
 // Thrown by EndProgram (and so by AbortProgram) once the display is given back;

@@ -47,7 +47,8 @@ struct ArrowSlot {
   bool queued = false;
 };
 
-struct ConsoleCore final : host::KeyboardSink {
+// What only the game thread touches. A new run starts from a fresh copy.
+struct ConsoleState {
   host::Host* host = nullptr;
 
   // Screen, game thread only.
@@ -71,6 +72,19 @@ struct ConsoleCore final : host::KeyboardSink {
   size_t input_position = 0;
   bool input_ended = false;
 
+  // Run control and arrow-key dispatch.
+  bool paused = false;
+  std::array<int, 4> dispatch_queue{};
+  int dispatch_head = 0;
+};
+
+// The console's state for the run. There is one for the whole process: a host may still
+// be in a call of the keyboard side when the console starts again (only tests do), so a
+// new run resets it in place rather than freeing it.
+struct ConsoleCore final : ConsoleState, host::KeyboardSink {
+  // Takes the host for a new run; the keyboard side's records start empty.
+  void Restart(host::Host& new_host);
+
   // Keyboard side and run control. The keyboard side writes these; the game thread
   // takes them.
   KeyRing keys;
@@ -80,11 +94,7 @@ struct ConsoleCore final : host::KeyboardSink {
   std::atomic<bool> paused_shared{false};  // the paused flag, as the keyboard side sees it
   std::atomic<bool> quit{false};
   std::array<ArrowSlot, 4> slots;
-
-  // Game thread only.
-  bool paused = false;
-  std::array<int, 4> dispatch_queue{};
-  int dispatch_head = 0;
+  std::atomic<host::Host*> keyboard_host{nullptr};  // the host the keyboard side wakes
 
   void OnKey(const host::PcKey& key) override;
   void OnQuit() override;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -126,6 +128,34 @@ TEST(Threaded, ClosingTheWindowEndsAWaitingEntry) {
   host.JoinKeys();
   EXPECT_TRUE(quit);
   EXPECT_TRUE(host.released());
+}
+
+// Only tests start the console again, but a host may still be delivering a key to the
+// console it had: a restart must leave nothing freed behind that call, and the new run
+// starts without the old run's keys.
+TEST(Threaded, RestartWhileKeysArriveStartsClean) {
+  host::ThreadedHost host;
+  Script flood;
+  for (int i = 0; i < 500; ++i) AddPress(flood, 50'000, Char('a'));
+  console::StartConsole(host);
+  host.PlayKeys(flood);
+  for (int i = 0; i < 300; ++i) {
+    console::StartConsole(host);
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  host.JoinKeys();
+  console::StartConsole(host);
+  console::SetScreenMode(console::kPlayMode);
+  Script typed;
+  AddTyped(typed, 1 * kMs, "ok\r");
+  host.PlayKeys(typed);
+  std::string entry;
+  try {
+    entry = console::LineInput("What is your name");
+  } catch (const console::ProgramEnded&) {
+  }
+  host.JoinKeys();
+  EXPECT_EQ(entry, "ok");
 }
 
 }  // namespace
