@@ -54,7 +54,12 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Game thread, once, before any other call. The sink outlives the host's use of it.
+  // Game thread. Hands the host the console's keyboard side: keys and quits go to the
+  // sink from then on; a quit that came before (a window closed while the game started)
+  // is handed on at once. The console asks InputRedirected and OutputRedirected first,
+  // then attaches once a run; a test that starts the console again on the same host
+  // attaches again. The sink stays valid for as long as the host may call it, a call
+  // still under way included.
   virtual void Attach(KeyboardSink* sink) = 0;
 
   // Game thread, never blocks. Shows an indexed frame of width x height colour
