@@ -3,6 +3,8 @@
 # Alt+Enter, resizing and the ways to quit; the stuck case draws through the renderer.
 #   sdl_host_smoke.sh close|sigterm|stuck|nodisplay PATH/TO/sdl_host_smoke
 set -u
+# xdotool reads its text in the locale's encoding: UTF-8 whatever the caller has set.
+export LC_ALL=C.UTF-8
 case_name=$1
 bin=$2
 # The desktop's libraries (X11, D-Bus, the GL driver SDL loads and unloads) keep
@@ -10,11 +12,21 @@ bin=$2
 # tell from ours: leaks are checked in the unit tests, where all code is the game's.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+# The report goes to the script's own standard output, also from inside a poll.
+exec 3>&1
 fail() {
-  echo "FAIL: $*"
-  [ -n "${work:-}" ] && for f in "$work"/stdout "$work"/stderr; do echo "--- $f"; cat "$f"; done
+  {
+    echo "FAIL: $*"
+    [ -n "${work:-}" ] && for f in "$work"/stdout "$work"/stderr; do echo "--- $f"; cat "$f"; done
+  } >&3
   [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
   exit 1
+}
+
+# drive TOOL ARGS...: runs a tool that acts on the window (xdotool). A tool that fails is
+# reported as that, never as a fault of the host.
+drive() {
+  "$@" || fail "$1 failed (status $?): $*"
 }
 
 # Polls a command every 50 ms until it succeeds or the seconds run out.
@@ -61,7 +73,7 @@ start() {
   wid=$(xdotool search --onlyvisible --name '^Quorvane$' | head -1)
   poll 5 has_line "shown 320x200" || fail "no first frame"
   expect_shown 320 200
-  xdotool key n
+  drive xdotool key n
   poll 5 has_line "shown 640x480" || fail "key N did not reach the game"
   has_line "key down=1 kind=0 ext=0 scan=49 char=110 code=49" || fail "N arrived wrong"
   expect_shown 640 480
@@ -70,7 +82,7 @@ start() {
   # window's surface needs a few per cent of a core; a whole redraw for each frame on a
   # software rasterizer took more than one core). The renderer fallback is not bounded.
   local before=$(cpu_ticks) started=$(date +%s%N)
-  xdotool key t
+  drive xdotool key t
   poll 10 has_line "trail done" || fail "the trail did not end"
   local ticks=$(($(cpu_ticks) - before)) ms=$((($(date +%s%N) - started) / 1000000))
   expect_shown 640 480 --trail 200
@@ -83,7 +95,14 @@ start() {
 beep_samples() { od -An -v -td2 -w2 "$work/beep.raw" | awk '$1 != 0' | wc -l; }
 beep_played() { [ "$(beep_samples)" -ge 5000 ]; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-not_visible() { ! xdotool search --onlyvisible --name '^Quorvane$'; }
+# No window shown. A search that cannot run at all is a failed tool, not a gone window.
+not_visible() {
+  local found status=0
+  found=$(xdotool search --onlyvisible --name '^Quorvane$' 2>&1) || status=$?
+  [ $status -eq 0 ] && return 1
+  [ $status -eq 1 ] && [ -z "$found" ] && return 0
+  fail "xdotool search failed (status $status): $found"
+}
 window_size() { xdotool getwindowgeometry "$wid" | grep -q "Geometry: $1"; }
 
 case "$case_name" in
@@ -121,7 +140,7 @@ case "$case_name" in
       [ $idle -le 5 ] || fail "$idle CPU ticks in half a second of idling"
       # Keys as the PC reads them: what xdotool sends, and the key-down the game must get.
       while read -r how key expected; do
-        xdotool "$how" "$key" </dev/null
+        drive xdotool "$how" "$key" </dev/null
         # xdotool types a character the keymap lacks by remapping a spare key for a
         # moment; on a loaded machine the window can see the key before the new map,
         # so such a character gets two more tries.
@@ -130,7 +149,7 @@ case "$case_name" in
         until poll 2 has_line "key down=1 $expected"; do
           tries=$((tries - 1))
           [ $tries -gt 0 ] || fail "$how $key arrived wrong"
-          xdotool "$how" "$key" </dev/null
+          drive xdotool "$how" "$key" </dev/null
         done
       done <<'KEYS'
 key shift+a kind=0 ext=0 scan=30 char=65 code=30
@@ -147,15 +166,15 @@ key Pause kind=3 ext=1 scan=69 char=0 code=0
 type é kind=0 ext=0 scan=0 char=130 code=0
 KEYS
       # Alt+Enter: a 640x480 window shows the frame pixel for pixel, then full screen again.
-      xdotool key alt+Return
+      drive xdotool key alt+Return
       poll 5 window_size 640x480 || fail "Alt+Enter did not leave full screen"
       expect_shown 640 480 --window "$wid" --trail 200
       # Resized by hand: the picture follows the window, with bars at the sides.
-      xdotool windowmove "$wid" 0 0
-      xdotool windowsize "$wid" 1100 800
+      drive xdotool windowmove "$wid" 0 0
+      drive xdotool windowsize "$wid" 1100 800
       poll 5 window_size 1100x800 || fail "the window was not resized"
       expect_shown 640 480 --window "$wid" --trail 200
-      xdotool key alt+Return
+      drive xdotool key alt+Return
       poll 5 window_size 1280x960 || fail "Alt+Enter did not go back to full screen"
       expect_shown 640 480 --trail 200
       grep -q "ext=0 scan=28" "$work/stdout" && fail "Alt+Enter reached the game"
@@ -166,7 +185,7 @@ KEYS
       samples=$(beep_samples)
       [ "$samples" -le 6500 ] || fail "beep of $samples samples"
       # H makes the game give the display back: the window goes.
-      xdotool key h
+      drive xdotool key h
       poll 5 not_visible || fail "the window stayed after ReleaseDisplay"
       kill -TERM "$pid"
     else

@@ -3,6 +3,7 @@
 # own. Xvfb picks a free display number itself (-displayfd), so cases running side by
 # side never race for one, as they can with xvfb-run -a.
 set -euo pipefail
+export LC_ALL=C.UTF-8
 size=$1
 shift
 fifo_dir=$(mktemp -d)

@@ -4,9 +4,9 @@ source "$(dirname "$0")/lib.sh"
 start_game
 wait_window
 wait_output "Made by the Quorvane team" 10
-xdotool key Shift_L  # ends the title pause and types nothing
+drive xdotool key Shift_L  # ends the title pause and types nothing
 sleep 0.5
-xdotool key ctrl+Pause
+drive xdotool key ctrl+Pause
 wait_exit 3
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"
 grep -qF "*Break*" "$WORK/out" || fail "no *Break* on standard output"

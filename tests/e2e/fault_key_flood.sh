@@ -9,16 +9,16 @@ letters=$(printf 'abcdefghij%.0s' $(seq $((count / 10))))
 start_game
 wait_window
 wait_output "Made by the Quorvane team" 10
-xdotool key Shift_L  # ends the title pause and types nothing
+drive xdotool key Shift_L  # ends the title pause and types nothing
 sleep 0.3
-xdotool type --delay 0 "$letters"
+drive xdotool type --delay 0 "$letters"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during the flood"
-xdotool key Return
+drive xdotool key Return
 wait_output "Press any key to continue" 10
 name=$(entry_of "What is your name")
 [ "${#name}" -eq 255 ] || fail "the entry holds ${#name} characters, not 255"
 [ "$name" = "${letters:0:255}" ] || fail "the entry is not the first 255 letters typed"
-xdotool key ctrl+Pause
+drive xdotool key ctrl+Pause
 wait_exit 3
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"
 grep -qF "*Break*" "$WORK/out" || fail "no *Break* on standard output"

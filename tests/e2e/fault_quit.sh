@@ -13,22 +13,22 @@ wait_output "Made by the Quorvane team" 10
 case "$at" in
   title) ;;  # the title's 5-second pause
   entry)
-    xdotool key Shift_L  # ends the title pause and types nothing
+    drive xdotool key Shift_L  # ends the title pause and types nothing
     sleep 0.3
-    xdotool type --delay 20 "Ann"
+    drive xdotool type --delay 20 "Ann"
     ;;
   keywait | pause)
-    xdotool type --delay 20 "Ann"
-    xdotool key Return
+    drive xdotool type --delay 20 "Ann"
+    drive xdotool key Return
     wait_output "Press any key to continue" 10
     if [ "$at" = pause ]; then
-      xdotool key space
+      drive xdotool key space
       sleep 0.3
     fi
     ;;
   trail)
-    xdotool type --delay 20 "vuq"
-    xdotool key Return
+    drive xdotool type --delay 20 "vuq"
+    drive xdotool key Return
     wait_output "What is your name? vuq" 10
     sleep 0.5
     ;;

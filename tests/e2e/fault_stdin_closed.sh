@@ -3,8 +3,8 @@
 source "$(dirname "$0")/lib.sh"
 start_game_io closed
 wait_window
-xdotool type --delay 20 "vuq"
-xdotool key Return
+drive xdotool type --delay 20 "vuq"
+drive xdotool key Return
 wait_output "What is your name? vuq" 10
 wait_exit 20
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"

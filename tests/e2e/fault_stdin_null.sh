@@ -4,15 +4,15 @@
 source "$(dirname "$0")/lib.sh"
 start_game_io /dev/null
 wait_window
-xdotool type --delay 20 "Ann"
-xdotool key Return
+drive xdotool type --delay 20 "Ann"
+drive xdotool key Return
 wait_output "What is your name? Ann" 10
 wait_output "Press any key to continue" 5
 sleep 0.5
 kill -0 "$GAME_PID" 2>/dev/null || fail "the key wait ended without a key"
-xdotool key space
+drive xdotool key space
 wait_output "Bypass security 1" 10
-xdotool key ctrl+Pause
+drive xdotool key ctrl+Pause
 wait_exit 3
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"
 grep -qF "*Break*" "$WORK/out" || fail "no *Break* on standard output"

@@ -6,7 +6,7 @@ printf 'An' >"$WORK/in"
 start_game_io "$WORK/in"
 wait_window
 wait_output "Made by the Quorvane team" 10
-xdotool key Shift_L  # ends the title pause and types nothing
+drive xdotool key Shift_L  # ends the title pause and types nothing
 wait_exit 10
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"
 grep -qx "What is your name? An" "$WORK/out" || fail "the partial line was not the name"

@@ -9,7 +9,7 @@ for round in 1 2 3; do
   # Shift alone ends each pause of the game (title, after an answer) and types nothing.
   for _ in $(seq 100); do
     kill -0 "$GAME_PID" 2>/dev/null || break
-    xdotool key Shift_L 2>/dev/null || true
+    drive xdotool key Shift_L
     sleep 0.1
   done
   if kill -0 "$GAME_PID" 2>/dev/null; then

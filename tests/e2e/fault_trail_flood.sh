@@ -5,10 +5,10 @@ source "$(dirname "$0")/lib.sh"
 flood=$(printf 'abcdefghij%.0s' $(seq 1000))
 start_game
 wait_window
-xdotool type --delay 20 "vuq"
-xdotool key Return
+drive xdotool type --delay 20 "vuq"
+drive xdotool key Return
 wait_output "What is your name? vuq" 10
-xdotool type --delay 0 "$flood"
+drive xdotool type --delay 0 "$flood"
 wait_exit 20
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"
 grep -qx "Game Over!!!" "$WORK/out" || fail "no Game Over!!!"

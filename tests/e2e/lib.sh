@@ -1,6 +1,8 @@
 # Shared steps of the end-to-end cases: each case runs inside its own Xvfb (see run.sh),
 # starts the real game, drives it with xdotool and checks how it ends.
 set -euo pipefail
+# xdotool reads its text in the locale's encoding: UTF-8 whatever the caller has set.
+export LC_ALL=C.UTF-8
 
 GAME=${GAME:?path of build/quorvane}
 WORK=$(mktemp -d)
@@ -14,6 +16,22 @@ fail() {
   exit 1
 }
 
+# drive TOOL ARGS...: runs a tool that acts on the game or looks at the screen (xdotool,
+# import, convert). A tool that fails is reported as that, never as a fault of the game.
+drive() {
+  "$@" || fail "$1 failed (status $?): $*"
+}
+
+# find_windows [--onlyvisible]: sets WINDOWS to the ids of the windows named Quorvane, one
+# a line. Finding none is an answer; a search that cannot run at all is a failed tool.
+find_windows() {
+  local status=0
+  WINDOWS=$(xdotool search "$@" --name '^Quorvane$' 2>"$WORK/xdotool.err") || status=$?
+  if [ "$status" -ne 0 ] && [ -s "$WORK/xdotool.err" ]; then
+    fail "xdotool search failed (status $status): $(cat "$WORK/xdotool.err")"
+  fi
+}
+
 # start_game [redirections are the caller's]: the game with output to $WORK/out.
 start_game() {
   "$GAME" >"$WORK/out" 2>"$WORK/err" </dev/null &
@@ -24,14 +42,15 @@ start_game() {
 wait_window() {
   local id=""
   for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1 || true)
+    find_windows --onlyvisible
+    id=${WINDOWS%%$'\n'*}
     [ -n "$id" ] && break
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window came"
     sleep 0.1
   done
   [ -n "$id" ] || fail "no window named Quorvane"
   WINDOW=$id
-  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || drive xdotool windowfocus "$WINDOW"
   sleep 0.3
 }
 
@@ -63,10 +82,10 @@ wait_exit() {
 
 # pixel X Y: the colour of a screen pixel of the root window, as "R,G,B".
 pixel() {
-  convert "$WORK/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
+  drive convert "$WORK/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
 }
 
-screenshot() { import -window root "$WORK/shot.png"; }
+screenshot() { drive import -window root "$WORK/shot.png"; }
 
 # --- Added for the fault cases.
 
@@ -128,7 +147,10 @@ PY
 }
 
 # window_gone: true when no window named Quorvane is left.
-window_gone() { ! xdotool search --name '^Quorvane$' >/dev/null 2>&1; }
+window_gone() {
+  find_windows
+  [ -z "$WINDOWS" ]
+}
 
 # entry_of PROMPT: the entry that follows "PROMPT? " on its line of standard output.
 entry_of() {
@@ -140,8 +162,8 @@ entry_of() {
 # skip_name_to_the_end: types the skip name in the window and waits for the trail to end
 # the program by itself, with status 0 and no complaint on standard error.
 skip_name_to_the_end() {
-  xdotool type --delay 20 "vuq"
-  xdotool key Return
+  drive xdotool type --delay 20 "vuq"
+  drive xdotool key Return
   wait_exit 20
   [ "$STATUS" -eq 0 ] || fail "status $STATUS"
   if grep -q "^quorvane:" "$WORK/err"; then fail "the game complained on standard error"; fi

@@ -4,11 +4,14 @@
 source "$(dirname "$0")/lib.sh"
 start_game
 wait_window
-xdotool type --delay 40 "Ann"
-xdotool key Return
+drive xdotool type --delay 40 "Ann"
+drive xdotool key Return
 wait_output "Press any key to continue" 10
-xdotool key space
-python3 "$(dirname "$0")/quiz_player.py" "$WORK/out" || fail "the player could not finish the quiz"
+drive xdotool key space
+player=0
+python3 "$(dirname "$0")/quiz_player.py" "$WORK/out" || player=$?
+[ "$player" -eq 3 ] && fail "the game did not let the player finish the quiz"
+[ "$player" -eq 0 ] || fail "the quiz player failed as a tool (status $player)"
 wait_output "YOU UNLOCKED THE BONUS GAME!!!" 15
 wait_output "VUQ" 5
 wait_exit 30

@@ -1,4 +1,8 @@
-"""Answers the eight puzzles of the quiz from the game's standard output, typing with xdotool."""
+"""Answers the eight puzzles of the quiz from the game's standard output, typing with xdotool.
+
+Exits 0 when all eight were answered, 3 when the game did not let the quiz be finished,
+and 2 when xdotool failed: a tool that failed is never reported as a fault of the game.
+"""
 import re
 import struct
 import subprocess
@@ -28,7 +32,7 @@ def main(path):
         with open(path, encoding="utf-8") as f:
             lines = f.read().split("\n")
         if sum(1 for line in lines if line == "Password Accepted!") < answered:
-            return 1
+            return 3
         sequences = [i for i, line in enumerate(lines) if line.endswith(", ?")]
         if len(sequences) > answered:
             i = sequences[answered]
@@ -36,11 +40,16 @@ def main(path):
             level = int(titles[-1][len("Bypass security ")])
             terms = [float(t) for t in lines[i][:-3].replace(",", " ").split()]
             answer = fourth_term(level, terms[0], terms[1])
-            subprocess.run(["xdotool", "type", "--delay", "30", "--", "%.9g" % answer], check=True)
-            subprocess.run(["xdotool", "key", "Return"], check=True)
+            for command in (["xdotool", "type", "--delay", "30", "--", "%.9g" % answer],
+                            ["xdotool", "key", "Return"]):
+                status = subprocess.run(command).returncode
+                if status != 0:
+                    print("quiz player: %s failed (status %d)" % (" ".join(command), status),
+                          file=sys.stderr)
+                    return 2
             answered += 1
         time.sleep(0.1)
-    return 0 if answered == 8 else 1
+    return 0 if answered == 8 else 3
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 # run.sh GAME CASE: runs one end-to-end case under a virtual X display of 1280x960,
 # where the 640x480 PlayMode is shown at exactly twice its size.
 set -euo pipefail
+export LC_ALL=C.UTF-8
 export GAME=$1
 # The desktop's libraries (X11, D-Bus, the GL driver SDL loads and unloads) keep
 # allocations to the end or lose their names when unloaded, which LeakSanitizer cannot

@@ -3,8 +3,8 @@
 source "$(dirname "$0")/lib.sh"
 start_game
 wait_window
-xdotool type --delay 40 "vUq"
-xdotool key Return
+drive xdotool type --delay 40 "vUq"
+drive xdotool key Return
 wait_exit 30
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"
 grep -qx "What is your name? vUq" "$WORK/out" || fail "the name entry is not on standard output"
