@@ -37,13 +37,16 @@
 #include "console/screen.h"
 #include "fuzz/reference_rules.h"
 #include "host/headless/headless_host.h"
+#include "host/pc_keyboard.h"
 #include "pc/font.h"
+#include "pc/key_codes.h"
 
 namespace {
 
 namespace console = quorvane::console;
 namespace host = quorvane::host;
 namespace fuzz = quorvane::fuzz;
+namespace pc = quorvane::pc;
 
 constexpr int kColumns = 80;
 constexpr int kRows = 30;
@@ -121,92 +124,127 @@ enum class Act {
   kBreak,
 };
 
-Act ActOf(Key k) {
-  const uint8_t c = k.character;
-  if (c >= 32) return Act::kType;
-  if (c != 0) {
-    switch (c) {
-      case 2:
-        return Act::kWordLeft;
-      case 3:
-        return Act::kBreak;
-      case 5:
-        return Act::kEraseToEnd;
-      case 6:
-        return Act::kWordRight;
-      case 8:
-        return Act::kBackspace;
-      case 9:
-        return Act::kTab;
-      case 10:
-        return Act::kCtrlJ;
-      case 11:
-        return Act::kHome;
-      case 13:
-        return Act::kEnter;
-      case 14:
-        return Act::kEnd;
-      case 18:
-        return Act::kInsert;
-      case 21:
-      case 27:
-        return Act::kErase;
-      case 28:
-        return Act::kRight;
-      case 29:
-        return Act::kLeft;
-      case 7:
-      case 12:
-      case 30:
-      case 31:
-        return Act::kRefuse;  // Ctrl+G, Ctrl+L, Ctrl+6, Ctrl+-
-      case 20:
-        return Act::kNothing;  // Ctrl+T: the function-key line is not offered
-      default:
-        return Act::kType;  // Ctrl+A, D, O, P, Q, S, V, W, X, Y, Z: stored as themselves
+// The key table row by row, as the player reads it: each row names keys of the PC
+// keyboard, and the keyboard map says what character or key code each one gives. No
+// number of the editor's own is repeated here, so a wrong entry on either side shows.
+struct Press {
+  uint8_t scan;
+  bool extended = false;
+  bool shift = false, ctrl = false, alt = false;
+};
+
+Press Ctrl(uint8_t scan, bool extended = false) {
+  return {scan, extended, false, true, false};
+}
+
+// The US keyboard's place of a letter.
+uint8_t ScanOfLetter(char letter) {
+  namespace scan = pc::scan;
+  const struct {
+    const char* letters;
+    uint8_t first;
+  } rows[] = {{"qwertyuiop", scan::kQ}, {"asdfghjkl", scan::kA}, {"zxcvbnm", scan::kZ}};
+  for (const auto& row : rows) {
+    if (const char* at = std::strchr(row.letters, letter))
+      return static_cast<uint8_t>(row.first + (at - row.letters));
+  }
+  Fail("not a letter");
+}
+
+Press CtrlLetter(char letter) {
+  return Ctrl(ScanOfLetter(letter));
+}
+
+struct KeyTable {
+  static constexpr int kUnplaced = -1;
+  int by_character[32];  // an Act, or kUnplaced
+  Act by_code[256];      // keys without a character; any other does nothing
+
+  void Place(Act act, Press press) {
+    host::PhysicalKey key;
+    key.scan = press.scan;
+    key.extended = press.extended;
+    key.mods.shift = press.shift;
+    key.mods.ctrl = press.ctrl;
+    key.mods.alt = press.alt;
+    const host::PcKey pc = host::MapPcKey(key);
+    if (pc.character >= 32) Fail("a key of the table types a character");
+    if (pc.character != 0) {
+      int& slot = by_character[pc.character];
+      if (slot != kUnplaced && slot != static_cast<int>(act)) Fail("two rows give one character");
+      slot = static_cast<int>(act);
+    } else {
+      if (pc.keycode == 0) Fail("a key of the table gives nothing");
+      by_code[pc.keycode] = act;
     }
   }
-  const int code = k.code;
-  switch (code) {
-    case 71:
-      return Act::kHome;
-    case 75:
-      return Act::kLeft;
-    case 77:
-      return Act::kRight;
-    case 79:
-      return Act::kEnd;
-    case 82:
-      return Act::kInsert;
-    case 83:
-      return Act::kDelete;
-    case 115:
-      return Act::kWordLeft;
-    case 116:
-      return Act::kWordRight;
-    case 117:
-      return Act::kEraseToEnd;
-    // Up, Page Up, Down, Page Down, Ctrl+Page Down, Ctrl+Home, Ctrl+Page Up,
-    // Shift+Tab, Ctrl+2.
-    case 72:
-    case 73:
-    case 80:
-    case 81:
-    case 118:
-    case 119:
-    case 132:
-    case 15:
-    case 3:
-      return Act::kRefuse;
-    default:
-      break;
+
+  KeyTable() {
+    namespace scan = pc::scan;
+    for (int& slot : by_character) slot = kUnplaced;
+    for (Act& act : by_code) act = Act::kNothing;
+    const bool kExtended = true;
+    for (const char letter : std::string("adopqsvwxyz")) Place(Act::kType, CtrlLetter(letter));
+    Place(Act::kEnter, {scan::kEnter});
+    Place(Act::kEnter, CtrlLetter('m'));
+    Place(Act::kBackspace, {scan::kBackspace});
+    Place(Act::kBackspace, CtrlLetter('h'));
+    Place(Act::kDelete, {scan::kKeypadPeriod, kExtended});
+    Place(Act::kErase, {scan::kEscape});
+    Place(Act::kErase, CtrlLetter('u'));
+    Place(Act::kLeft, {scan::kKeypad4, kExtended});
+    Place(Act::kLeft, Ctrl(scan::kRightBracket));
+    Place(Act::kRight, {scan::kKeypad6, kExtended});
+    Place(Act::kRight, Ctrl(scan::kBackslash));
+    Place(Act::kHome, {scan::kKeypad7, kExtended});
+    Place(Act::kHome, CtrlLetter('k'));
+    Place(Act::kEnd, {scan::kKeypad1, kExtended});
+    Place(Act::kEnd, CtrlLetter('n'));
+    Place(Act::kWordLeft, Ctrl(scan::kKeypad4, kExtended));
+    Place(Act::kWordLeft, CtrlLetter('b'));
+    Place(Act::kWordRight, Ctrl(scan::kKeypad6, kExtended));
+    Place(Act::kWordRight, CtrlLetter('f'));
+    Place(Act::kEraseToEnd, Ctrl(scan::kKeypad1, kExtended));
+    Place(Act::kEraseToEnd, CtrlLetter('e'));
+    Place(Act::kInsert, {scan::kKeypad0, kExtended});
+    Place(Act::kInsert, CtrlLetter('r'));
+    Place(Act::kTab, {scan::kTab});
+    Place(Act::kTab, CtrlLetter('i'));
+    Place(Act::kCtrlJ, CtrlLetter('j'));
+    Place(Act::kBreak, CtrlLetter('c'));
+    Place(Act::kNothing, CtrlLetter('t'));  // the function-key line is not offered
+    std::vector<uint8_t> function_keys = {scan::kF11, scan::kF12};
+    for (int i = 0; i < 10; ++i) function_keys.push_back(static_cast<uint8_t>(scan::kF1 + i));
+    for (const uint8_t f : function_keys) {
+      Place(Act::kNothing, {f});
+      Place(Act::kRefuse, {f, false, true});
+      Place(Act::kRefuse, Ctrl(f));
+      Place(Act::kRefuse, {f, false, false, false, true});
+    }
+    for (const uint8_t refused : {scan::kKeypad8, scan::kKeypad2, scan::kKeypad9, scan::kKeypad3})
+      Place(Act::kRefuse, {refused, kExtended});  // Up, Down, Page Up, Page Down
+    for (const uint8_t refused : {scan::kKeypad7, scan::kKeypad9, scan::kKeypad3})
+      Place(Act::kRefuse, Ctrl(refused, kExtended));  // Ctrl with Home, Page Up, Page Down
+    Place(Act::kRefuse, {scan::kTab, false, true});   // Shift+Tab
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+      Place(Act::kRefuse, {ScanOfLetter(letter), false, false, false, true});
+    for (int digit = 0; digit < 10; ++digit)
+      Place(Act::kRefuse, {static_cast<uint8_t>(scan::kDigit1 + digit), false, false, false, true});
+    Place(Act::kRefuse, CtrlLetter('g'));
+    Place(Act::kRefuse, CtrlLetter('l'));
+    Place(Act::kRefuse, Ctrl(scan::kDigit2));
+    Place(Act::kRefuse, Ctrl(scan::kDigit6));
+    Place(Act::kRefuse, Ctrl(scan::kMinus));
   }
-  const bool alt_letter =
-      (code >= 16 && code <= 25) || (code >= 30 && code <= 38) || (code >= 44 && code <= 50);
-  const bool alt_digit = code >= 120 && code <= 129;
-  const bool modified_function_key = (code >= 84 && code <= 113) || (code >= 135 && code <= 140);
-  if (alt_letter || alt_digit || modified_function_key) return Act::kRefuse;
-  return Act::kNothing;  // F1 to F12, keys the console does not know
+};
+
+Act ActOf(Key k) {
+  static const KeyTable table;
+  if (k.character >= 32) return Act::kType;
+  if (k.character == 0) return table.by_code[k.code];
+  const int act = table.by_character[k.character];
+  if (act == KeyTable::kUnplaced) Fail("a control character the key table does not place");
+  return static_cast<Act>(act);
 }
 
 bool SwitchesInsertOff(Act a) {
