@@ -14,6 +14,8 @@ ConsoleCore g_core;
 // The scan codes of the keypad's 8, 4, 6 and 2, in key-number order 11 to 14.
 constexpr uint8_t kArrowScans[4] = {pc::scan::kKeypad8, pc::scan::kKeypad4, pc::scan::kKeypad6,
                                     pc::scan::kKeypad2};
+// Insert, on the keypad or in the cursor block.
+constexpr uint8_t kInsertScan = pc::scan::kKeypad0;
 
 int ArrowSlotOf(const host::PcKey& key) {
   if (key.extended) return -1;  // the separate cursor block is an ordinary key
@@ -116,7 +118,7 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
     case Kind::kOrdinary:
       if (enabled_arrow) {
         record(slots[arrow].press_waiting);
-      } else if (paused_now && !(key.character == 0 && key.scan == pc::scan::kKeypad0)) {
+      } else if (paused_now && !(key.character == 0 && key.scan == kInsertScan)) {
         record(pause_request);  // the key that ends the pause is swallowed
       } else if (key.character != 0 || key.keycode != 0) {
         if (!keys.Push({key.character, key.keycode})) waker->Beep();

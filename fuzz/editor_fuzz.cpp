@@ -1,5 +1,6 @@
 // The entry editor driven by arbitrary key sequences on the headless host, held against
-// a simple model of its key table and of the screen.
+// a simple model of the screen and of its key table, the table written from what each
+// key means (the keyboard map gives the codes), not from the editor.
 //
 // Input: three setup bytes, then keys.
 // - byte 0: line ends printed before the prompt (0 to 39, so the prompt may sit low
