@@ -47,6 +47,11 @@ void HeadlessHost::Present(const uint8_t* pixels, int width, int height, int, in
   ++presents_;
 }
 
+void HeadlessHost::ReleaseDisplay() {
+  released_ = true;
+  frame_at_release_ = frame_;
+}
+
 TimeOfDay HeadlessHost::LocalTime() {
   // The start of day plus the virtual clock, to the hundredth.
   const uint64_t start =

@@ -39,6 +39,8 @@ class HeadlessHost final : public Host {
   bool released() const { return released_; }
   int presents() const { return presents_; }
   const std::vector<uint8_t>& last_frame() const { return frame_; }
+  // The last frame presented before the display was given back: what the player saw last.
+  const std::vector<uint8_t>& frame_at_release() const { return frame_at_release_; }
   // True once the game waited with nothing left in the script and no deadline.
   bool script_exhausted() const { return exhausted_; }
   uint64_t now() const { return now_; }
@@ -51,7 +53,7 @@ class HeadlessHost final : public Host {
   // Host contract.
   void Attach(KeyboardSink* sink) override { sink_ = sink; }
   void Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) override;
-  void ReleaseDisplay() override { released_ = true; }
+  void ReleaseDisplay() override;
   uint64_t MonotonicNanos() override { return now_; }
   TimeOfDay LocalTime() override;
   void WaitUntil(uint64_t deadline_ns, bool watch_input) override;
@@ -80,6 +82,7 @@ class HeadlessHost final : public Host {
   bool released_ = false;
   int presents_ = 0;
   std::vector<uint8_t> frame_;
+  std::vector<uint8_t> frame_at_release_;
   bool exhausted_ = false;
 };
 
