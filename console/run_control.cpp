@@ -27,6 +27,13 @@ void WriteMessage(std::string_view text) {
   throw ProgramEnded{quit};
 }
 
+// Takes the presses of the trapped keypad arrows: they are keys like any other here.
+bool TakeArrowPresses(ConsoleCore& c) {
+  bool pressed = false;
+  for (ArrowSlot& slot : c.slots) pressed = slot.press_waiting.exchange(false) || pressed;
+  return pressed;
+}
+
 void WaitForAnyKey() {
   ConsoleCore& c = Core();
   const uint64_t settle = Now() + kSettleNanos;
@@ -34,7 +41,9 @@ void WaitForAnyKey() {
   c.keys.Clear();
   c.break_request.store(false);
   c.pause_request.store(false);
-  while (c.keys.Empty() && !c.break_request.load() && !c.pause_request.load()) {
+  TakeArrowPresses(c);
+  while (c.keys.Empty() && !c.break_request.load() && !c.pause_request.load() &&
+         !TakeArrowPresses(c)) {
     HostWait(host::kNoDeadline, false);
   }
 }

@@ -308,6 +308,36 @@ TEST(Trail, APauseInTheDelayHoldsTheGameThere) {
               static_cast<double>(resumed + 390 * kStep + kBurst), 2.0 * kMs);
 }
 
+// After the break key in the bonus game, "Hit any key to return to system" ends on any
+// key, the trapped keypad arrows too; a modifier alone does not end it.
+TEST(Trail, AfterABreakAnyKeyReturnsToTheSystemTheKeypadArrowsToo) {
+  struct Case {
+    const char* name;
+    host::PcKey key;
+    bool ends_the_wait;
+  };
+  const Case cases[] = {
+      {"keypad 8", Arrow(kUp), true},     {"keypad 4", Arrow(kLeft), true},
+      {"keypad 6", Arrow(kRight), true},  {"keypad 2", Arrow(kDown), true},
+      {"a letter", Char('a'), true},      {"cursor-block Up", Arrow(kUp, true), true},
+      {"Shift alone", ShiftKey(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrailRun trail;
+    trail.host.PressAt(InDelayOf(5), BreakKey());
+    const uint64_t key_at = InDelayOf(5) + 2 * kSecond;
+    trail.host.PressAt(key_at, c.key);
+    trail.Play();
+    ASSERT_TRUE(trail.ended);
+    EXPECT_EQ(ConsoleRun::Row(2), "Hit any key to return to system");
+    EXPECT_TRUE(trail.host.released());
+    // A wait that no key ends is ended by the script running out, as a closed window.
+    EXPECT_EQ(trail.quit, !c.ends_the_wait);
+    EXPECT_EQ(trail.host.now(), key_at);
+  }
+}
+
 // The pixels of a text cell of PlayMode (row and column from 1) in a presented frame.
 std::vector<uint8_t> FrameCell(const std::vector<uint8_t>& frame, int row, int column) {
   std::vector<uint8_t> out;
