@@ -1,6 +1,8 @@
 #include "console/run_control.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "console/state.h"
@@ -22,6 +24,7 @@ void WriteMessage(std::string_view text) {
 }
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
+  EndEntryInProgress();
   FlushOutputLine();
   SetScreenMode(ScreenMode::kNone);
   throw ProgramEnded{quit};
@@ -72,8 +75,17 @@ void EndForQuit() {
   GiveBackAndEnd(true);
 }
 
+void EndEntryInProgress() {
+  ConsoleCore& c = Core();
+  if (!c.end_entry) return;
+  const std::function<void()> end_entry = std::move(c.end_entry);
+  c.end_entry = nullptr;
+  end_entry();
+}
+
 void AbortProgram(std::string_view message) {
   ConsoleCore& c = Core();
+  EndEntryInProgress();
   if (message == kBreakMessage) {
     c.keys.Clear();
     WriteMessage(message);

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ struct ConsoleCore final : host::KeyboardSink {
 
   // Game thread only.
   bool paused = false;
+  // The line entry waiting for keys, if any. When the run ends in the middle of it, this
+  // takes the entry's cursor off the screen and hands what was typed to the redirected
+  // output, so the transcript holds what the screen shows.
+  std::function<void()> end_entry;
   std::array<int, 4> dispatch_queue{};
   int dispatch_head = 0;
 
@@ -118,5 +123,8 @@ bool Collect();
 
 // Ends the run at once when the host quits: no message, no key wait.
 [[noreturn]] void EndForQuit();
+
+// The run ends in the middle of a line entry: see ConsoleCore::end_entry.
+void EndEntryInProgress();
 
 }  // namespace quorvane::console
