@@ -156,6 +156,14 @@ class Editor {
 
   // Runs the editor on the keyboard until Enter; returns the entry.
   std::string EditFromKeyboard() {
+    struct InProgress {
+      ConsoleCore& c;
+      ~InProgress() { c.end_entry = nullptr; }
+    } in_progress{c_};
+    c_.end_entry = [this] {
+      HideCursor();
+      MirrorText(entry_);
+    };
     for (;;) {
       const TypedKey key = NextKey();
       if (Apply(key)) break;
@@ -216,9 +224,10 @@ class Editor {
     ++c_.cursor_column;
   }
 
+  // Past an entry that fills its row exactly the cursor stands at the start of the next
+  // row, on the bottom row of the screen too: showing it never scrolls.
   void ShowCursor() {
     if (shown_) return;
-    MakeVisible(cursor_);
     CellOf(cursor_, shown_row_, shown_column_);
     shown_lower_ = insert_;
     XorCell(shown_row_, shown_column_, shown_lower_);
@@ -231,15 +240,13 @@ class Editor {
     shown_ = false;
   }
 
+  // The cursor stays through a pause: a paused game keeps its screen as it was.
   TypedKey NextKey() {
     TypedKey key;
     for (;;) {
       if (c_.keys.Pop(key)) return key;
-      if (detail::g_press_signal.load()) {
-        HideCursor();
-        BreakCheck();
-      }
       ShowCursor();
+      if (detail::g_press_signal.load()) BreakCheck();
       if (!c_.keys.Empty() || detail::g_press_signal.load()) continue;
       HostWait(host::kNoDeadline, false);
     }
@@ -342,21 +349,21 @@ class Editor {
         break;
       case Edit::kBreak:
         PlaceTextCursorAtEnd();
-        MirrorText(entry_);
         AbortProgram(kBreakMessage);
     }
     return false;
   }
 
-  // Enter: the line end is made from the row where the entry cursor stood.
+  // Enter: the line end is made from the row where the entry cursor stood. At the end
+  // of an entry that fills its row exactly that is the filled row, so no empty row follows.
   std::string Finish() {
     HideCursor();
-    MakeVisible(cursor_);
-    int row, column;
-    CellOf(cursor_, row, column);
+    if (cursor_ == entry_.size()) {
+      PlaceTextCursorAtEnd();
+    } else {
+      CellOf(cursor_, c_.cursor_row, c_.cursor_column);
+    }
     MirrorText(entry_);
-    c_.cursor_row = row;
-    c_.cursor_column = column;
     EndLine();
     return entry_;
   }

@@ -1,6 +1,8 @@
 #include "console/run_control.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "console/state.h"
@@ -22,9 +24,17 @@ void WriteMessage(std::string_view text) {
 }
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
+  EndEntryInProgress();
   FlushOutputLine();
   SetScreenMode(ScreenMode::kNone);
   throw ProgramEnded{quit};
+}
+
+// Takes the presses of the trapped keypad arrows: they are keys like any other here.
+bool TakeArrowPresses(ConsoleCore& c) {
+  bool pressed = false;
+  for (ArrowSlot& slot : c.slots) pressed = slot.press_waiting.exchange(false) || pressed;
+  return pressed;
 }
 
 void WaitForAnyKey() {
@@ -34,7 +44,9 @@ void WaitForAnyKey() {
   c.keys.Clear();
   c.break_request.store(false);
   c.pause_request.store(false);
-  while (c.keys.Empty() && !c.break_request.load() && !c.pause_request.load()) {
+  TakeArrowPresses(c);
+  while (c.keys.Empty() && !c.break_request.load() && !c.pause_request.load() &&
+         !TakeArrowPresses(c)) {
     HostWait(host::kNoDeadline, false);
   }
 }
@@ -63,8 +75,17 @@ void EndForQuit() {
   GiveBackAndEnd(true);
 }
 
+void EndEntryInProgress() {
+  ConsoleCore& c = Core();
+  if (!c.end_entry) return;
+  const std::function<void()> end_entry = std::move(c.end_entry);
+  c.end_entry = nullptr;
+  end_entry();
+}
+
 void AbortProgram(std::string_view message) {
   ConsoleCore& c = Core();
+  EndEntryInProgress();
   if (message == kBreakMessage) {
     c.keys.Clear();
     WriteMessage(message);

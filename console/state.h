@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ struct ConsoleState {
   bool paused = false;
   std::array<int, 4> dispatch_queue{};
   int dispatch_head = 0;
+  // The line entry waiting for keys, if any. When the run ends in the middle of it, this
+  // takes the entry's cursor off the screen and hands what was typed to the redirected
+  // output, so the transcript holds what the screen shows.
+  std::function<void()> end_entry;
 };
 
 // The console's state for the run. There is one for the whole process: a host may still
@@ -128,5 +133,8 @@ bool Collect();
 
 // Ends the run at once when the host quits: no message, no key wait.
 [[noreturn]] void EndForQuit();
+
+// The run ends in the middle of a line entry: see ConsoleCore::end_entry.
+void EndEntryInProgress();
 
 }  // namespace quorvane::console

@@ -25,5 +25,8 @@ char TrailHeading();
 
 // Wall-clock pace of the light trail.
 inline constexpr double kTrailStepsPerSecond = 100.0;
+// Pace of the game-over burst: one outline a step of the trail, so the 150 outlines
+// spread from the crash point over a second and a half, as they did on the PC.
+inline constexpr double kBurstOutlinesPerSecond = kTrailStepsPerSecond;
 
 }  // namespace quorvane::game

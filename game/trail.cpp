@@ -33,10 +33,13 @@ void SteerHandler() {
   EventPoint();
   EventPoint();
   BreakCheck();
+  // Each outline takes its time to draw, so the burst is seen spreading.
+  StepPacer pacer(kBurstOutlinesPerSecond, 1);
   for (float radius = 1; radius <= 150; radius = radius + 1) {
     EventPoint();
     BreakCheck();
     DrawCircle(x, y, radius, kBurstColour);
+    pacer.Count(1);
     EventPoint();
   }
   EventPoint();

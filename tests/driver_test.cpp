@@ -138,6 +138,21 @@ TEST(Driver, BriefingFillsRowsTwoToThirteen) {
   EXPECT_EQ(full->rows[13], "");
 }
 
+// A name of 61 characters fills row 1 exactly: the briefing still starts on row 2.
+TEST(Driver, ANameThatFillsRowOneLeavesNoEmptyRowBeforeTheBriefing) {
+  ConsoleRun run;
+  const std::string name(61, 'n');
+  run.host.TypeAt(1 * kSecond, name + "\r");
+  run.host.on_wait = [&] {
+    if (ConsoleRun::Row(13) == "Press any key to continue") run.host.Quit();
+  };
+  run.Run([] { game::RunGame(); });
+  EXPECT_EQ(ConsoleRun::Row(1), "What is your name? " + name);
+  EXPECT_EQ(ConsoleRun::Row(2), std::string(80, '-'));
+  EXPECT_EQ(ConsoleRun::Row(11), "device...");
+  EXPECT_EQ(ConsoleRun::Row(13), "Press any key to continue");
+}
+
 TEST(Driver, WholeRunReachesTheUnlockScreenAndTheTrail) {
   Playthrough play("ann");
   play.run.Run([] { game::RunGame(); });

@@ -495,6 +495,180 @@ TEST(Break, CtrlCShowsTheEntryToItsEndThenBreak) {
   EXPECT_EQ(CellPixels(1, 21), GlyphPixels('a', 15));
 }
 
+// A paused game keeps its screen as it was: the entry's cursor stays lit in the frame
+// shown for the whole pause, and the entry goes on after it.
+TEST(EntryEditor, ThePauseKeepsTheCursorOnTheScreen) {
+  ConsoleRun run;
+  run.host.TypeAt(0, "An");
+  run.host.PressAt(1 * kSecond, PauseKey());
+  run.host.TypeAt(3 * kSecond, "x");  // ends the pause, enters nothing
+  run.host.TypeAt(4 * kSecond, "n\r");
+  int paused_frames = 0;
+  run.host.on_wait = [&] {
+    const uint64_t now = run.host.now();
+    if (now < 1 * kSecond || now >= 3 * kSecond) return;
+    ++paused_frames;
+    const std::vector<uint8_t>& frame = run.host.last_frame();
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 21 * 8; x < 22 * 8; ++x) EXPECT_EQ(frame[y * 640 + x], 15) << x << ", " << y;
+    }
+  };
+  std::string value;
+  run.Run([&] {
+    console::SetScreenMode(console::kPlayMode);
+    value = LineInput("What is your name");
+  });
+  EXPECT_GT(paused_frames, 0);
+  EXPECT_EQ(value, "Ann");
+}
+
+// An entry that fills its row exactly leaves no empty row: what follows starts on the
+// next row, and at the bottom the screen does not scroll while the entry waits. A break
+// stands right after the entry, scrolled or not, at the text cursor.
+TEST(EntryEditor, AnEntryThatFillsItsRowExactly) {
+  const std::string name61(61, 'n');
+  const std::string answer66 = std::string(65, '0') + "5";
+  const std::string name = "What is your name? ", answer = "What does ?=? ";
+  const std::string name100(100, 'w'), name141(141, 'w');
+  struct Case {
+    const char* name;
+    int start_row;  // where the prompt is printed: 1, or 29 below "top" on row 1
+    bool number;
+    std::string typed;
+    host::PcKey end;                // Enter, then "next" is printed; or Ctrl+C, or the break key
+    int cursor_row, cursor_column;  // the entry cursor while it waits
+    std::vector<std::pair<int, std::string>> rows;  // after the end
+  };
+  const host::PcKey enter = Char('\r'), ctrl_c = Char(3), brk = BreakKey();
+  const Case cases[] = {
+      {"a name on row 1", 1, false, name61, enter, 2, 1, {{1, name + name61}, {2, "next"}}},
+      {"a name on the last text row",
+       29,
+       false,
+       name61,
+       enter,
+       30,
+       1,
+       {{28, name + name61}, {29, "next"}}},
+      {"an answer on row 1", 1, true, answer66, enter, 2, 1, {{1, answer + answer66}, {2, "next"}}},
+      {"an answer on the last text row",
+       29,
+       true,
+       answer66,
+       enter,
+       30,
+       1,
+       {{28, answer + answer66}, {29, "next"}}},
+      {"the break key on row 1",
+       1,
+       false,
+       name61,
+       brk,
+       2,
+       1,
+       {{1, name + name61}, {2, "*Break*"}, {3, ""}}},
+      {"the break key on the last text row",
+       29,
+       false,
+       name61,
+       brk,
+       30,
+       1,
+       {{28, name + name61}, {29, "*Break*"}}},
+      {"Ctrl+C on the last text row",
+       29,
+       false,
+       name61,
+       ctrl_c,
+       30,
+       1,
+       {{28, name + name61}, {29, "*Break*"}}},
+      {"the break key after an entry that scrolled",
+       29,
+       false,
+       name100,
+       brk,
+       29,
+       40,
+       {{28, name + name100.substr(0, 61)}, {29, name100.substr(61) + "*Break*"}}},
+      {"the break key after a scrolled entry that fills its last row",
+       29,
+       false,
+       name141,
+       brk,
+       30,
+       1,
+       {{27, name + name141.substr(0, 61)}, {28, name141.substr(61)}, {29, "*Break*"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleRun run(ConsoleRun::kConsoleInput);  // output redirected: no key wait after a break
+    for (const host::PcKey& key : T(c.typed)) run.host.Deliver(key);
+    std::vector<std::string> waiting;
+    std::vector<uint8_t> cursor_cell;
+    run.host.on_wait = [&] {
+      if (!waiting.empty()) return;
+      for (int row = 1; row <= 30; ++row) waiting.push_back(ConsoleRun::Row(row));
+      cursor_cell = CellPixels(c.cursor_row, c.cursor_column);
+      run.host.Deliver(c.end);
+    };
+    float number = 0;
+    run.Run([&] {
+      console::SetScreenMode(console::kPlayMode);
+      if (c.start_row == 29) {
+        PrintText("top", true);
+        for (int row = 2; row < 29; ++row) PrintText("", true);
+      }
+      if (c.number) {
+        number = LineInputNumber("What does ?=");
+      } else {
+        LineInput("What is your name");
+      }
+      PrintText("next", false);
+    });
+    ASSERT_EQ(waiting.size(), 30u);
+    if (c.start_row == 29 && c.typed.size() < 62) {
+      EXPECT_EQ(waiting[0], "top") << "no scroll while the entry waits";
+      EXPECT_EQ(waiting[28], (c.number ? answer : name) + c.typed);
+    }
+    EXPECT_EQ(cursor_cell, std::vector<uint8_t>(8 * 16, 15)) << "the cursor past the entry";
+    EXPECT_EQ(run.ended, c.end.kind == host::PcKey::Kind::kBreak || c.end.character == 3);
+    if (c.number) {
+      EXPECT_EQ(number, 5.0f);
+    }
+    for (const auto& [row, text] : c.rows) EXPECT_EQ(ConsoleRun::Row(row), text) << row;
+  }
+}
+
+// The transcript holds what the screen shows: the entry typed so far, then "*Break*".
+TEST(Break, TheTranscriptHoldsTheEntryTypedBeforeTheEnd) {
+  struct Case {
+    const char* name;
+    host::PcKey key;  // Shift alone ends nothing: the script runs out, as a closed window
+    bool quit;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"Ctrl+C", Char(3), false, "What is your name? Ann*Break*\n"},
+      {"the break key", BreakKey(), false, "What is your name? Ann*Break*\n"},
+      {"the window closed", ShiftKey(), true, "What is your name? Ann\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleRun run(ConsoleRun::kConsoleInput);
+    run.host.TypeAt(1 * kSecond, "Ann");
+    run.host.PressAt(2 * kSecond, c.key);
+    run.Run([] {
+      console::SetScreenMode(console::kPlayMode);
+      LineInput("What is your name");
+    });
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.quit, c.quit);
+    EXPECT_EQ(ConsoleRun::Row(1), "What is your name? Ann" + std::string(c.quit ? "" : "*Break*"));
+    EXPECT_EQ(run.host.output(), c.output);
+  }
+}
+
 TEST(RedirectedInput, LinesAreReadAndShownAsTyped) {
   ConsoleRun run;
   run.host.SetInput("Ann\r\n 12 \n\x01x\n");

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -141,9 +144,9 @@ TEST(RunControl, RedirectedInputRunsTheGameToTheTrail) {
   run.Run([] { game::RunGame(); });
   EXPECT_TRUE(run.ended);
   EXPECT_FALSE(run.quit);
-  const std::string& out = run.host.output();
-  EXPECT_NE(out.find("What is your name? vuq\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Game Over!!!\n"), std::string::npos) << out;
+  // The whole transcript: the paced burst adds nothing to it, and the end adds no line.
+  EXPECT_EQ(run.host.output(), "Quorvane\nRP Rating: 6+\n" + std::string(game::kCreditLine) +
+                                   "\nWhat is your name? vuq\nGame Over!!!\n");
 }
 
 TEST(RunControl, RedirectedOutputKeepsAWrappedTextOnOneLine) {
@@ -196,6 +199,70 @@ TEST(RunControl, FatalErrorReportLeavesAnEmptyRowBeforeTheKeyWait) {
   EXPECT_EQ(console::CellColour(2, 1), 7);
   EXPECT_EQ(ConsoleRun::Row(3), "");
   EXPECT_EQ(ConsoleRun::Row(4), "Hit any key to return to system");
+}
+
+// Whatever way the run ends, the last frame the host shows before it gives the display
+// back is the screen as the console last drew it.
+TEST(RunControl, EveryEndShowsTheLastDrawnFrameBeforeTheDisplayGoes) {
+  struct Case {
+    const char* name;
+    const char* input;  // redirected standard input, or none
+    bool output_redirected;
+    uint64_t key_at;  // a key typed then, or 0
+    bool quit_at_end_of_script;
+    std::function<void(host::HeadlessHost&)> script;
+    std::function<void()> code;
+    int row;
+    std::string shown;
+  };
+  auto entry = [] {
+    console::SetScreenMode(console::kPlayMode);
+    console::LineInput("What is your name");
+  };
+  auto type_and_break = [](host::HeadlessHost& h) {
+    h.TypeAt(1 * kSecond, "Ann");
+    h.PressAt(2 * kSecond, BreakKey());
+  };
+  const Case cases[] = {
+      {"break with the key wait", nullptr, false, 3 * kSecond, false, type_and_break, entry, 2,
+       "Hit any key to return to system"},
+      {"break with redirected output", ConsoleRun::kConsoleInput, true, 0, false, type_and_break,
+       entry, 1, "What is your name? Ann*Break*"},
+      {"fatal error with redirected input", "", true, 0, false, nullptr, entry, 2,
+       "Input past end of file in No line number in module QUORVANE at address 1A2F:0112"},
+      {"end of redirected input at a key poll", "", true, 0, false, nullptr,
+       [] {
+         console::SetScreenMode(console::kPlayMode);
+         console::PrintText("Press any key to continue", false);
+         console::KeyPoll();
+       },
+       1, "Press any key to continue"},
+      {"the normal end", nullptr, false, 0, false, nullptr,
+       [] {
+         console::SetScreenMode(console::kPlayMode);
+         console::PrintText("Game Over!!!", true);
+         console::EndProgram();
+       },
+       1, "Game Over!!!"},
+      {"the window closed in an entry", nullptr, false, 0, true,
+       [](host::HeadlessHost& h) { h.TypeAt(1 * kSecond, "Ann"); }, entry, 1,
+       "What is your name? Ann"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleRun run(c.input, c.output_redirected);
+    if (c.script) c.script(run.host);
+    if (c.key_at != 0) run.host.TypeAt(c.key_at, "x");
+    run.Run(c.code);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.quit, c.quit_at_end_of_script);
+    ASSERT_TRUE(run.host.released());
+    EXPECT_EQ(ConsoleRun::Row(c.row), c.shown);
+    const console::ScreenView v = ViewScreen();
+    const std::vector<uint8_t>& last = run.host.frame_at_release();
+    ASSERT_EQ(last.size(), static_cast<size_t>(v.width) * v.height);
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), v.pixels));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -14,6 +15,8 @@ namespace quorvane::testing {
 namespace {
 
 constexpr uint64_t kStep = static_cast<uint64_t>(1e9 / game::kTrailStepsPerSecond);
+// The burst's 150 outlines, paced one a step.
+constexpr uint64_t kBurst = 150 * static_cast<uint64_t>(1e9 / game::kBurstOutlinesPerSecond);
 constexpr uint8_t kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kDown = 0x50;
 
 // A moment inside the delay of step n (from 1), where a key press is taken. Step 1's
@@ -95,8 +98,8 @@ TEST(Trail, WithNoKeyItRunsRightFrom201ToTheBoundAtAHundredStepsASecond) {
   EXPECT_EQ(ConsoleRun::Pixel(200, 200), 0) << "the start is not lit by the first step";
   for (int x = 201; x < 450; ++x) EXPECT_EQ(ConsoleRun::Pixel(x, 200), 13) << x;
   ExpectBurstAt(600, 200);
-  // 400 steps, each with its delay; the 401st finds its own pixel lit.
-  EXPECT_NEAR(static_cast<double>(trail.host.now()), 400.0 * kStep, 3.0 * kMs);
+  // 400 steps, each with its delay; the 401st finds its own pixel lit; then the burst.
+  EXPECT_NEAR(static_cast<double>(trail.host.now()), 400.0 * kStep + kBurst, 3.0 * kMs);
   EXPECT_EQ(ConsoleRun::Row(1), "Game Over!!!");
   EXPECT_EQ(console::CellColour(1, 1), 15);
 }
@@ -141,8 +144,8 @@ TEST(Trail, EveryWayToCrashEndsAtTheRightPixel) {
     EXPECT_FALSE(trail.quit);
     ExpectBurstAt(c.cx, c.cy);
     EXPECT_EQ(TrailPixelsOutOfBounds(), 0);
-    EXPECT_NEAR(static_cast<double>(trail.host.now()), static_cast<double>(c.steps) * kStep,
-                2.0 * kMs);
+    EXPECT_NEAR(static_cast<double>(trail.host.now()),
+                static_cast<double>(c.steps) * kStep + kBurst, 2.0 * kMs);
   }
 }
 
@@ -301,8 +304,85 @@ TEST(Trail, APauseInTheDelayHoldsTheGameThere) {
   EXPECT_EQ(ConsoleRun::Pixel(210, 200), 13);
   ExpectBurstAt(600, 200);
   // Steps 11 to 400 start afresh after the pause.
-  EXPECT_NEAR(static_cast<double>(trail.host.now()), static_cast<double>(resumed + 390 * kStep),
-              2.0 * kMs);
+  EXPECT_NEAR(static_cast<double>(trail.host.now()),
+              static_cast<double>(resumed + 390 * kStep + kBurst), 2.0 * kMs);
+}
+
+// After the break key in the bonus game, "Hit any key to return to system" ends on any
+// key, the trapped keypad arrows too; a modifier alone does not end it.
+TEST(Trail, AfterABreakAnyKeyReturnsToTheSystemTheKeypadArrowsToo) {
+  struct Case {
+    const char* name;
+    host::PcKey key;
+    bool ends_the_wait;
+  };
+  const Case cases[] = {
+      {"keypad 8", Arrow(kUp), true},     {"keypad 4", Arrow(kLeft), true},
+      {"keypad 6", Arrow(kRight), true},  {"keypad 2", Arrow(kDown), true},
+      {"a letter", Char('a'), true},      {"cursor-block Up", Arrow(kUp, true), true},
+      {"Shift alone", ShiftKey(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrailRun trail;
+    trail.host.PressAt(InDelayOf(5), BreakKey());
+    const uint64_t key_at = InDelayOf(5) + 2 * kSecond;
+    trail.host.PressAt(key_at, c.key);
+    trail.Play();
+    ASSERT_TRUE(trail.ended);
+    EXPECT_EQ(ConsoleRun::Row(2), "Hit any key to return to system");
+    EXPECT_TRUE(trail.host.released());
+    // A wait that no key ends is ended by the script running out, as a closed window.
+    EXPECT_EQ(trail.quit, !c.ends_the_wait);
+    EXPECT_EQ(trail.host.now(), key_at);
+  }
+}
+
+// The pixels of a text cell of PlayMode (row and column from 1) in a presented frame.
+std::vector<uint8_t> FrameCell(const std::vector<uint8_t>& frame, int row, int column) {
+  std::vector<uint8_t> out;
+  for (int y = (row - 1) * 16; y < row * 16; ++y) {
+    for (int x = (column - 1) * 8; x < column * 8; ++x) out.push_back(frame[y * 640 + x]);
+  }
+  return out;
+}
+
+// The burst is seen spreading: each wait of the game after the crash shows one outline
+// more, a step apart. The last frame before the display goes back shows the whole burst
+// and "Game Over!!!" below the name prompt.
+TEST(Trail, TheBurstSpreadsAStepAnOutlineAndItsLastFrameIsSeen) {
+  TrailRun trail(console::kPlayMode);
+  console::PrintText("What is your name? vuq", true);
+  std::vector<std::pair<uint64_t, int>> outlines;  // time, outlines shown to the left
+  trail.also_on_wait = [&] {
+    const std::vector<uint8_t>& frame = trail.host.last_frame();
+    int shown = 0;
+    while (shown < 150 && frame[200 * 640 + 600 - (shown + 1)] == 2) ++shown;
+    if (shown > 0) outlines.emplace_back(trail.host.now(), shown);
+  };
+  trail.Play();
+  ASSERT_TRUE(trail.ended);
+  EXPECT_FALSE(trail.quit);
+  ASSERT_EQ(outlines.size(), 150u);
+  for (size_t i = 0; i < outlines.size(); ++i) {
+    EXPECT_EQ(outlines[i].second, static_cast<int>(i) + 1);
+    EXPECT_EQ(outlines[i].first - outlines[0].first, i * kBurst / 150) << i;
+  }
+  EXPECT_EQ(trail.host.now(), outlines[0].first + kBurst) << "Game Over!!! ends it at once";
+
+  ASSERT_TRUE(trail.host.released());
+  const std::vector<uint8_t>& last = trail.host.frame_at_release();
+  ASSERT_EQ(last.size(), 640u * 480u);
+  const console::ScreenView view = console::ViewScreen();
+  EXPECT_TRUE(std::equal(last.begin(), last.end(), view.pixels)) << "what was drawn last";
+  const std::string game_over = "Game Over!!!";
+  for (size_t i = 0; i < game_over.size(); ++i) {
+    EXPECT_EQ(FrameCell(last, 2, static_cast<int>(i) + 1),
+              GlyphPixels(static_cast<uint8_t>(game_over[i]), 15))
+        << i;
+  }
+  EXPECT_EQ(last[200 * 640 + 450], 2) << "the largest outline";
+  EXPECT_EQ(last[200 * 640 + 600], 13) << "the crash pixel";
 }
 
 TEST(Trail, GameOverStandsBelowWhatTheScreenAlreadyShows) {

@@ -44,8 +44,14 @@ void HeadlessHost::SetInput(std::string bytes, bool ended) {
   input_ended_ = ended;
 }
 
-void HeadlessHost::Present(const uint8_t*, int, int, int, int) {
+void HeadlessHost::Present(const uint8_t* pixels, int width, int height, int, int) {
+  frame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
   released_ = false;  // a frame after ReleaseDisplay takes the display again
+}
+
+void HeadlessHost::ReleaseDisplay() {
+  released_ = true;
+  frame_at_release_ = frame_;
 }
 
 TimeOfDay HeadlessHost::LocalTime() {

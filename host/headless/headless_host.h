@@ -36,6 +36,10 @@ class HeadlessHost final : public Host {
   const std::string& output() const { return output_; }
   int beeps() const { return beeps_.load(); }
   bool released() const { return released_; }
+  // The last frame presented, and the last one before the display was given back: what
+  // the player saw last.
+  const std::vector<uint8_t>& last_frame() const { return frame_; }
+  const std::vector<uint8_t>& frame_at_release() const { return frame_at_release_; }
   uint64_t now() const { return now_; }
   void Advance(uint64_t ns) { now_ += ns; }
 
@@ -46,7 +50,7 @@ class HeadlessHost final : public Host {
   // Host contract.
   void Attach(KeyboardSink* sink) override { sink_ = sink; }
   void Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) override;
-  void ReleaseDisplay() override { released_ = true; }
+  void ReleaseDisplay() override;
   uint64_t MonotonicNanos() override { return now_; }
   TimeOfDay LocalTime() override;
   void WaitUntil(uint64_t deadline_ns, bool watch_input) override;
@@ -73,6 +77,8 @@ class HeadlessHost final : public Host {
   bool output_redirected_ = false;
   std::string output_;
   bool released_ = false;
+  std::vector<uint8_t> frame_;
+  std::vector<uint8_t> frame_at_release_;
 };
 
 // The time of day a count of hundredths of a second since midnight stands for (any
