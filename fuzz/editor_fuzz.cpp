@@ -543,7 +543,7 @@ struct Run {
     entry = EntryModel{};
     start = screen.Linear();
     fresh = true;
-    ShowEntry();  // the entry cursor shows at once, which may scroll
+    ShowEntry();  // the entry cursor shows at once, never scrolling
   }
 
   // Scrolls the model so the entry up to position `index` lies in the scrolling area.
@@ -554,10 +554,10 @@ struct Run {
     }
   }
 
-  // The entry as the screen should show it now.
+  // The entry as the screen should show it now. Only its characters scroll the screen:
+  // a cursor past an entry that fills the last text row stands on the grid's last row.
   void ShowEntry() {
-    const size_t last = entry.text.empty() ? 0 : entry.text.size() - 1;
-    MakeVisible(entry.cursor > last ? entry.cursor : last);
+    if (!entry.text.empty()) MakeVisible(entry.text.size() - 1);
     for (size_t i = 0; i < entry.text.size(); ++i)
       screen.Cell(start + static_cast<int>(i)) = entry.text[i];
     for (size_t i = entry.text.size(); i < entry.drawn; ++i)
@@ -589,10 +589,24 @@ struct Run {
     if (fresh) CheckAllPixels(screen, cursor_cell, "at the start of an entry");
   }
 
-  // After Enter: the line end from the cursor's row, then the value or a re-prompt.
+  // The text cursor just past the entry's end: past the right edge of the row that an
+  // entry filling its row exactly filled.
+  void PlaceAtEntryEnd() {
+    const int end = start + static_cast<int>(entry.text.size());
+    screen.row = end == 0 ? 1 : (end - 1) / kColumns + 1;
+    screen.column = end == 0 ? 1 : (end - 1) % kColumns + 2;
+  }
+
+  // After Enter: the line end from the cursor's row, then the value or a re-prompt. At
+  // the entry's end that is the row of its last character, so a full row leaves no
+  // empty row.
   void Submit() {
-    screen.row = (start + static_cast<int>(entry.cursor)) / kColumns + 1;
-    screen.column = 1;
+    if (entry.cursor == entry.text.size()) {
+      PlaceAtEntryEnd();
+    } else {
+      screen.row = (start + static_cast<int>(entry.cursor)) / kColumns + 1;
+      screen.column = 1;
+    }
     screen.EndLine();
     const char* message = nullptr;
     bool good;
@@ -621,14 +635,7 @@ struct Run {
 
   void Break() {
     // "*Break*" at the text cursor, just past the entry's end.
-    const int end = start + static_cast<int>(entry.text.size());
-    if (entry.text.empty()) {
-      screen.row = end / kColumns + 1;
-      screen.column = end % kColumns + 1;
-    } else {
-      screen.row = (end - 1) / kColumns + 1;
-      screen.column = (end - 1) % kColumns + 2;
-    }
+    PlaceAtEntryEnd();
     screen.Print("*Break*");
     screen.EndLine();
     screen.Print("Hit any key to return to system");
