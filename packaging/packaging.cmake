@@ -89,9 +89,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUORVANE_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "educational game: unlock a computer by finishing number sequences")
+# CPack puts the summary first: this is the long description under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "educational game: unlock a computer by finishing number sequences
-Quorvane is a small educational game from the PC, brought to the modern
+    "Quorvane is a small educational game from the PC, brought to the modern
 desktop. Your super computer is locked behind four security levels; each
 shows two arithmetic or geometric sequences of three terms, and typing the
 fourth term of each passes it.
