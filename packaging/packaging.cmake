@@ -111,3 +111,5 @@ add_test(NAME cli_arguments
 add_test(NAME install_files
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/install_files.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(install_files PROPERTIES TIMEOUT 120)
+# The browser page's zip archive, made by tools/pack-web.
+add_test(NAME web_zip COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/web_zip.sh)
