@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the install tests: what an installed Quorvane consists of, and the checks its
 # files must pass with their own validators. Source it; needs fail() from the caller.
 
