@@ -14,12 +14,14 @@ deb=$(realpath "$1")
 started=$SECONDS
 WORK=$(mktemp -d)
 root=$WORK/root
-GAME_PID=""
 
 cleanup() {
-  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
-  # Nothing may stay mounted inside the root when it is deleted.
-  if mountpoint -q "$root/proc" 2>/dev/null; then umount "$root/proc" || umount -l "$root/proc"; fi
+  # A debootstrap that failed half-way can leave /proc or /sys mounted in the root: nothing
+  # may stay mounted there when it is deleted.
+  local mount
+  for mount in $(findmnt -rn -o TARGET | grep "^$root/" | sort -r || true); do
+    umount "$mount" || umount -l "$mount" || true
+  done
   if findmnt -rn -o TARGET | grep -q "^$root/"; then
     echo "deb.sh: $root still has mounts; not deleting $WORK" >&2
   else
