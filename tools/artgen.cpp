@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kIconColour = 10;  // the title's light green
+constexpr int kIconCharacter = 'Q';
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -73,7 +74,7 @@ void WritePng(const std::filesystem::path& path, const Picture& picture) {
 struct Glyph {
   int left = 8, top = 8, right = -1, bottom = -1;  // ink box, inclusive
   bool lit(int x, int y) const {
-    return (quorvane::console::kFont8x8['Q'][top + y] >> (7 - (left + x)) & 1) != 0;
+    return (quorvane::console::kFont8x8[kIconCharacter][top + y] >> (7 - (left + x)) & 1) != 0;
   }
   int width() const { return right - left + 1; }
   int height() const { return bottom - top + 1; }
@@ -83,7 +84,7 @@ Glyph IconGlyph() {
   Glyph g;
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
-      if ((quorvane::console::kFont8x8['Q'][y] >> (7 - x) & 1) == 0) continue;
+      if ((quorvane::console::kFont8x8[kIconCharacter][y] >> (7 - x) & 1) == 0) continue;
       g.left = std::min(g.left, x), g.right = std::max(g.right, x);
       g.top = std::min(g.top, y), g.bottom = std::max(g.bottom, y);
     }
