@@ -1,0 +1,213 @@
+// Build-time tool: draws the desktop's pictures of the game from its own pixels.
+//
+//   artgen <output directory>
+//
+// writes icons/<N>x<N>/quorvane.png for the usual icon sizes and icons/quorvane.svg: the
+// title's light-green "Q" of the PC's 8x8 font on black, each font pixel a square; and
+// screenshot-title.png: the title screen as the game draws it on the headless host, shown
+// at the 4:3 shape of the PC's monitor.
+//
+// Any surprise stops the build, so a wrong picture never reaches a package.
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/font.h"
+#include "console/screen.h"
+#include "game/game.h"
+#include "host/headless/headless_host.h"
+#include "pc/palette.h"
+
+namespace {
+
+constexpr int kIconColour = 10;  // the title's light green
+constexpr int kIconCharacter = 'Q';
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "artgen: %s\n", message.c_str());
+  std::exit(1);
+}
+
+// A picture in PC colour numbers.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> colours;
+  uint8_t& at(int x, int y) { return colours[static_cast<size_t>(y) * width + x]; }
+};
+
+void WritePng(const std::filesystem::path& path, const Picture& picture) {
+  std::filesystem::create_directories(path.parent_path());
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) Fail("cannot write " + path.string());
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) Fail("cannot start libpng");
+  std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 3);
+  if (setjmp(png_jmpbuf(png))) Fail("libpng failed on " + path.string());
+  png_init_io(png, file);
+  png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const uint32_t rgb = quorvane::pc::kPalette[picture.colours[y * picture.width + x] & 15];
+      row[x * 3] = static_cast<uint8_t>(rgb >> 16);
+      row[x * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
+      row[x * 3 + 2] = static_cast<uint8_t>(rgb);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) Fail("cannot write " + path.string());
+}
+
+// The lit pixels of the icon's glyph, cropped to its ink.
+struct Glyph {
+  int left = 8, top = 8, right = -1, bottom = -1;  // ink box, inclusive
+  bool lit(int x, int y) const {
+    return (quorvane::console::kFont8x8[kIconCharacter][top + y] >> (7 - (left + x)) & 1) != 0;
+  }
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+
+Glyph IconGlyph() {
+  Glyph g;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      if ((quorvane::console::kFont8x8[kIconCharacter][y] >> (7 - x) & 1) == 0) continue;
+      g.left = std::min(g.left, x), g.right = std::max(g.right, x);
+      g.top = std::min(g.top, y), g.bottom = std::max(g.bottom, y);
+    }
+  }
+  if (g.right < 0) Fail("the font's Q is blank");
+  return g;
+}
+
+// Where the glyph sits on a square of `size`: each font pixel `scale` wide, centred, with a
+// margin of about a 24th of the side.
+struct IconLayout {
+  int scale, x0, y0;
+};
+
+IconLayout Layout(const Glyph& g, int size) {
+  const int room = size - 2 * (size / 24);
+  const int scale = std::min(room / g.width(), room / g.height());
+  if (scale < 1) Fail("icon size " + std::to_string(size) + " is too small");
+  return {scale, (size - scale * g.width()) / 2, (size - scale * g.height()) / 2};
+}
+
+Picture Icon(const Glyph& g, int size) {
+  Picture p{size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size, 0)};
+  const IconLayout l = Layout(g, size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int gx = (x - l.x0) / l.scale, gy = (y - l.y0) / l.scale;
+      if (x >= l.x0 && y >= l.y0 && gx < g.width() && gy < g.height() && g.lit(gx, gy))
+        p.at(x, y) = kIconColour;
+    }
+  }
+  return p;
+}
+
+std::string Hex(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb));
+  return text;
+}
+
+// The same picture as the largest icon, as one path of pixel runs: a single fill, so no
+// seams show between neighbouring pixels at any size.
+void WriteSvg(const std::filesystem::path& path, const Glyph& g) {
+  constexpr int kSize = 256;
+  const IconLayout l = Layout(g, kSize);
+  std::string runs;
+  for (int y = 0; y < g.height(); ++y) {
+    for (int x = 0; x < g.width();) {
+      if (!g.lit(x, y)) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < g.width() && g.lit(end, y)) ++end;
+      runs += "M" + std::to_string(l.x0 + x * l.scale) + " " + std::to_string(l.y0 + y * l.scale) +
+              "h" + std::to_string((end - x) * l.scale) + "v" + std::to_string(l.scale) + "h-" +
+              std::to_string((end - x) * l.scale) + "z";
+      x = end;
+    }
+  }
+  std::filesystem::create_directories(path.parent_path());
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) Fail("cannot write " + path.string());
+  std::fprintf(file,
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+               "viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\">\n"
+               "<rect width=\"%d\" height=\"%d\" fill=\"%s\"/>\n"
+               "<path fill=\"%s\" d=\"%s\"/>\n"
+               "</svg>\n",
+               kSize, kSize, kSize, kSize, kSize, kSize, Hex(quorvane::pc::kPalette[0]).c_str(),
+               Hex(quorvane::pc::kPalette[kIconColour]).c_str(), runs.c_str());
+  if (std::fclose(file) != 0) Fail("cannot write " + path.string());
+}
+
+// Plays the game on the headless host up to the title's pause and keeps that screen.
+Picture TitleFrame() {
+  using namespace quorvane;
+  host::HeadlessHost host;
+  Picture frame;
+  host.on_wait = [&] {
+    const console::ScreenView v = console::ViewScreen();
+    if (frame.width != 0 || v.mode != console::ScreenMode::kTitle) return;
+    frame.width = v.width;
+    frame.height = v.height;
+    frame.colours.assign(v.pixels, v.pixels + static_cast<size_t>(v.width) * v.height);
+    if (console::ScreenRow(1).rfind("Quorvane", 0) != 0) Fail("the title screen has no title");
+    host.Quit();
+  };
+  console::StartConsole(host);
+  try {
+    game::RunGame();
+  } catch (const console::ProgramEnded&) {
+  }
+  if (frame.width != 320 || frame.height != 200) Fail("the game showed no 320x200 title screen");
+  return frame;
+}
+
+// The 320x200 mode filled a 4:3 monitor: 5 times wide and 6 times high makes 1600x1200.
+Picture OnMonitor(const Picture& frame) {
+  constexpr int kWide = 5, kHigh = 6;
+  Picture p{frame.width * kWide, frame.height * kHigh,
+            std::vector<uint8_t>(static_cast<size_t>(frame.width) * kWide * frame.height * kHigh)};
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x)
+      p.at(x, y) = frame.colours[(y / kHigh) * frame.width + x / kWide];
+  }
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: artgen <output directory>\n");
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  const Glyph glyph = IconGlyph();
+  for (int size : kIconSizes) {
+    const std::string name = std::to_string(size) + "x" + std::to_string(size);
+    WritePng(out / "icons" / name / "quorvane.png", Icon(glyph, size));
+  }
+  WriteSvg(out / "icons" / "quorvane.svg", glyph);
+  WritePng(out / "screenshot-title.png", OnMonitor(TitleFrame()));
+  return 0;
+}
