@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/font.h"
+#include "pc/font.h"
 #include "console/screen.h"
 #include "game/game.h"
 #include "host/headless/headless_host.h"
@@ -74,7 +74,7 @@ void WritePng(const std::filesystem::path& path, const Picture& picture) {
 struct Glyph {
   int left = 8, top = 8, right = -1, bottom = -1;  // ink box, inclusive
   bool lit(int x, int y) const {
-    return (quorvane::console::kFont8x8[kIconCharacter][top + y] >> (7 - (left + x)) & 1) != 0;
+    return (quorvane::pc::kFont8x8[kIconCharacter][top + y] >> (7 - (left + x)) & 1) != 0;
   }
   int width() const { return right - left + 1; }
   int height() const { return bottom - top + 1; }
@@ -84,7 +84,7 @@ Glyph IconGlyph() {
   Glyph g;
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
-      if ((quorvane::console::kFont8x8[kIconCharacter][y] >> (7 - x) & 1) == 0) continue;
+      if ((quorvane::pc::kFont8x8[kIconCharacter][y] >> (7 - x) & 1) == 0) continue;
       g.left = std::min(g.left, x), g.right = std::max(g.right, x);
       g.top = std::min(g.top, y), g.bottom = std::max(g.bottom, y);
     }
@@ -166,7 +166,7 @@ Picture TitleFrame() {
   Picture frame;
   host.on_wait = [&] {
     const console::ScreenView v = console::ViewScreen();
-    if (frame.width != 0 || v.mode != console::ScreenMode::kTitle) return;
+    if (frame.width != 0 || v.mode != console::ScreenMode::kTitleMode) return;
     frame.width = v.width;
     frame.height = v.height;
     frame.colours.assign(v.pixels, v.pixels + static_cast<size_t>(v.width) * v.height);
