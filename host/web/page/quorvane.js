@@ -36,24 +36,24 @@
     framesDrawn: 0,
     firstFrameAt: 0,    // performance.now() when the first picture was drawn
     lastFrameReadyAt: 0,
-    // The frame as the page holds it: colour numbers, width x height.
+    // The frame as the page holds it, width x height.
     frame() { return indexed(frameContext, frameCanvas.width, frameCanvas.height); },
-    // The canvas as shown; a pixel that blends two colours reads -1.
+    // The canvas as shown.
     picture() { return indexed(context, canvas.width, canvas.height); },
   };
   window.quorvane = api;
 
+  // Colour numbers as one hex digit a pixel; a pixel of no palette colour (a blend) is "x".
   function indexed(ctx, width, height) {
-    const pixels = new Array(width * height);
-    if (width === 0 || height === 0) return { width, height, pixels };
+    if (width === 0 || height === 0) return { width, height, pixels: '' };
     const data = ctx.getImageData(0, 0, width, height).data;
-    const lookup = new Map(kPalette.map((rgb, i) => [rgb, i]));
+    const lookup = new Map(kPalette.map((rgb, i) => [rgb, i.toString(16)]));
+    const pixels = new Array(width * height);
     for (let i = 0; i < pixels.length; ++i) {
       const rgb = (data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2];
-      const index = lookup.get(rgb);
-      pixels[i] = index === undefined ? -1 : index;
+      pixels[i] = lookup.get(rgb) || 'x';
     }
-    return { width, height, pixels };
+    return { width, height, pixels: pixels.join('') };
   }
 
   function relayout() {
@@ -199,6 +199,17 @@
     });
   }
 
+  // Two short strings handed to the game's functions, in memory of its own. (ccall would
+  // do it on the stack, but in the Asyncify build it answers with a promise.)
+  const kStringBytes = 128;
+  let strings = 0;
+  function cString(text, slot) {
+    if (!strings) strings = module._malloc(2 * kStringBytes);
+    const at = strings + slot * kStringBytes;
+    module.stringToUTF8(text || '', at, kStringBytes);
+    return at;
+  }
+
   // The keyboard side: every key event goes to the game's keyboard map first.
   function keyFlags(e, down) {
     const state = (name) => (e.getModifierState ? e.getModifierState(name) : false);
@@ -209,8 +220,7 @@
   function onKey(e, down) {
     if (!module || !module._quorvane_key || api.ended) return;
     if (down) startAudio();
-    const use = module.ccall('quorvane_key', 'number', ['string', 'string', 'number'],
-                             [e.code || '', e.key || '', keyFlags(e, down)]);
+    const use = module._quorvane_key(cString(e.code, 0), cString(e.key, 1), keyFlags(e, down));
     if (use === 0) return;
     e.preventDefault();
     e.stopPropagation();
