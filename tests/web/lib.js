@@ -23,13 +23,15 @@ function serve(page, plain) {
   });
 }
 
-async function launch() {
+// A fresh browser with a fresh profile; the viewport holds a 640x480 picture above the
+// 40px bar unless told otherwise.
+async function launch(viewport = { width: 640, height: 520 }) {
   const fs = require('fs');
   const profile = fs.mkdtempSync(path.join(require('os').tmpdir(), 'quorvane-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
-    viewport: { width: 640, height: 520 },  // the picture's box: 640x480 above the 40px bar
+    viewport,
     deviceScaleFactor: 1,
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
            '--disable-sync', '--no-first-run', '--disable-quic'],
@@ -38,7 +40,7 @@ async function launch() {
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });
   };
-  return { context, close };
+  return { context, close, profile };
 }
 
 async function poll(what, test, timeoutMs = 15000) {
