@@ -40,6 +40,8 @@
     framesDrawn: 0,
     firstFrameAt: 0,    // performance.now() when the first picture was drawn
     lastFrameReadyAt: 0,
+    // When the game last presented a change (its own clock, the same as performance.now()).
+    lastChangeAt() { return module && module._quorvane_last_change_ms ? module._quorvane_last_change_ms() : 0; },
     // The frame as the page holds it, one hex digit a pixel.
     frame() {
       let pixels = '';
