@@ -181,6 +181,22 @@ async function quizRun(context, url) {
 async function breakRun(context, url) {
   const page = await open(context, url);
   await toNamePrompt(page);
+  // Full screen by Alt+Enter and by the button; the game sees neither (the break frame
+  // below has nothing typed).
+  const fullScreen = () => page.evaluate(() => (document.fullscreenElement || {}).tagName || '');
+  const waitFullScreen = (want) => poll(`full screen ${want ? 'on' : 'off'}`, async () => {
+    const element = await fullScreen();
+    return { ok: want ? element === 'HTML' : element === '', seen: element };
+  });
+  await page.keyboard.press('Alt+Enter');
+  await waitFullScreen(true);
+  await page.keyboard.press('Alt+Enter');
+  await waitFullScreen(false);
+  await page.click('#fullscreen');
+  await waitFullScreen(true);
+  await page.click('#fullscreen');
+  await waitFullScreen(false);
+  check(true, 'Alt+Enter and the full-screen button toggle full screen');
   await page.keyboard.press('Control+ScrollLock');
   await waitFrame(page, 'break');
   await sleep(500);  // "Hit any key" listens after a short settling moment
@@ -237,7 +253,9 @@ async function trailRun(context, url) {
 async function skipRun(context, url) {
   const page = await open(context, url);
   await toNamePrompt(page);
-  await page.keyboard.type('vuq');
+  // Typed as text without key events, as an on-screen keyboard gives it.
+  await page.evaluate(() => quorvane.typeText('vuq'));
+  await waitRow(page, 0, 'What is your name? vuq');
   await page.keyboard.press('Enter');
   await ended(page);
   await waitFrame(page, 'game_over');

@@ -63,6 +63,8 @@
     },
   };
   window.quorvane = api;
+  api.keyEvent = (code, key, flags) => keyEvent(code, key, flags);
+  api.typeText = (text) => typeText(text);
 
   // The taps of `output` pixels showing `count` frame pixels enlarged `factor` times and
   // smoothed linearly to the output's size, as a linear filter samples: the two frame
@@ -257,10 +259,25 @@
         (state('AltGraph') ? 16 : 0) | (e.metaKey ? 32 : 0) | (state('NumLock') ? 64 : 0) |
         (state('CapsLock') ? 128 : 0);
   }
+  // The keyboard side's entry points, for key events and for on-screen keys and typed
+  // text: a physical key by its KeyboardEvent.code (with the text it types, or ''), and
+  // text that came without keys. keyEvent answers 0 when the key is the browser's, 1 when
+  // it is the game's, 2 for full screen.
+  function keyEvent(code, key, flags) {
+    if (!module || !module._quorvane_key || api.ended) return 0;
+    if (flags & 1) startAudio();
+    return module._quorvane_key(cString(code, 0), cString(key, 1), flags);
+  }
+  function typeText(text) {
+    if (!module || !module._quorvane_text || api.ended || !text) return;
+    const size = module.lengthBytesUTF8(text) + 1;
+    const at = module._malloc(size);
+    module.stringToUTF8(text, at, size);
+    module._quorvane_text(at);
+    module._free(at);
+  }
   function onKey(e, down) {
-    if (!module || !module._quorvane_key || api.ended) return;
-    if (down) startAudio();
-    const use = module._quorvane_key(cString(e.code, 0), cString(e.key, 1), keyFlags(e, down));
+    const use = keyEvent(e.code || '', e.key || '', keyFlags(e, down));
     if (use === 0) return;
     e.preventDefault();
     e.stopPropagation();
@@ -274,11 +291,12 @@
   window.addEventListener('blur', releaseKeys);
   document.addEventListener('visibilitychange', () => { if (document.hidden) releaseKeys(); });
 
+  // The whole page goes full screen, so the buttons stay under the picture.
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
-    } else if (screenBox.requestFullscreen) {
-      screenBox.requestFullscreen().catch(() => {});
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(() => {});
     }
   }
 
