@@ -197,6 +197,13 @@ async function breakRun(context, url) {
   await page.click('#fullscreen');
   await waitFullScreen(false);
   check(true, 'Alt+Enter and the full-screen button toggle full screen');
+  // The entry refuses the cursor's up arrow with a beep.
+  await page.keyboard.press('ArrowUp');
+  const beeped = await poll('the beep', async () => {
+    const b = await page.evaluate(() => ({ beeps: quorvane.beeps, tones: quorvane.tones }));
+    return { ok: b.beeps === 1 && b.tones === 1, seen: JSON.stringify(b) };
+  });
+  check(beeped.ok, 'a refused key beeps, through the audio output');
   await page.keyboard.press('Control+ScrollLock');
   await waitFrame(page, 'break');
   await sleep(500);  // "Hit any key" listens after a short settling moment

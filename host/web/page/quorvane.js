@@ -40,6 +40,8 @@
     framesDrawn: 0,
     firstFrameAt: 0,    // performance.now() when the first picture was drawn
     lastFrameReadyAt: 0,
+    beeps: 0,           // beeps the game asked for
+    tones: 0,           // tones that went to the audio output
     // When the game last presented a change (its own clock, the same as performance.now()).
     lastChangeAt() { return module && module._quorvane_last_change_ms ? module._quorvane_last_change_ms() : 0; },
     // The frame as the page holds it, one hex digit a pixel.
@@ -225,9 +227,11 @@
     }
   }
   function beep() {
+    api.beeps++;
     if (!audio) return;
     clearTimeout(audioIdle);
     audio.resume().then(() => {
+      api.tones++;
       const tone = audio.createOscillator();
       const gain = audio.createGain();
       tone.type = 'square';
