@@ -101,18 +101,28 @@ async function quizRun(context, url) {
   check(shown, 'at 640x480 the canvas shows the frame exactly');
   await page.keyboard.press('Enter');
   await waitFrame(page, 'briefing');
-  // Twice the size: each PC pixel is a sharp 2x2 block.
-  await page.setViewportSize({ width: 1280, height: 1000 });
-  const doubled = await poll('the picture at 1280x960', async () => {
-    const p = await page.evaluate(() => quorvane.picture());
-    return { ok: p.width === 1280 && p.height === 960, seen: `${p.width}x${p.height}`, p };
-  });
+  // Twice the size, in CSS pixels and then in device pixels: each PC pixel is a sharp
+  // 2x2 block of the canvas.
   const brief = reference.briefing.pixels;
-  let wrong = 0;
-  for (let y = 0; y < 960; ++y) {
-    for (let x = 0; x < 1280; ++x) if (doubled.p.pixels[y * 1280 + x] !== brief[(y >> 1) * 640 + (x >> 1)]) wrong++;
-  }
-  check(wrong === 0, `at 1280x960 each PC pixel is a 2x2 block of its colour (${wrong} pixels differ)`);
+  const doubledIsSharp = async (how) => {
+    const doubled = await poll(`the picture at 1280x960 (${how})`, async () => {
+      const p = await page.evaluate(() => quorvane.picture());
+      return { ok: p.width === 1280 && p.height === 960, seen: `${p.width}x${p.height}`, p };
+    });
+    let wrong = 0;
+    for (let y = 0; y < 960; ++y) {
+      for (let x = 0; x < 1280; ++x) if (doubled.p.pixels[y * 1280 + x] !== brief[(y >> 1) * 640 + (x >> 1)]) wrong++;
+    }
+    check(wrong === 0, `${how}, each PC pixel is a 2x2 block of its colour (${wrong} pixels differ)`);
+  };
+  await page.setViewportSize({ width: 1280, height: 1000 });
+  await doubledIsSharp('in a page twice the size');
+  await page.setViewportSize({ width: 640, height: 520 });
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 640, height: 520, deviceScaleFactor: 2, mobile: false });
+  await doubledIsSharp('at a device pixel ratio of 2');
+  await cdp.send('Emulation.clearDeviceMetricsOverride');
+  await cdp.detach();
   await page.setViewportSize({ width: 640, height: 520 });
 
   await page.keyboard.press('Space');

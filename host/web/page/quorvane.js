@@ -322,7 +322,15 @@
 
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   new ResizeObserver(relayout).observe(screenBox);
-  window.addEventListener('resize', relayout);  // also a change of the device pixel ratio
+  window.addEventListener('resize', relayout);
+  // A change of the device pixel ratio (zoom, another screen) leaves the box's size in
+  // CSS pixels as it was: it is watched on its own.
+  (function watchPixelRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      relayout();
+      watchPixelRatio();
+    }, { once: true });
+  })();
 
   function ended(failure) {
     api.ended = true;
