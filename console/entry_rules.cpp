@@ -23,9 +23,10 @@
 //   mismatch over an overflow.
 #include "console/entry_rules.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string>
+
+#include "console/decimal_text.h"
 
 namespace quorvane::console {
 
@@ -57,7 +58,7 @@ NumberEntryResult DecimalValue(bool negative, const std::string& digits, int64_t
   result.status = Status::kGood;
   if (digits.empty()) return result;
   // The value lies in [10^(top-1), 10^top). Outside a generous window around the
-  // float range the answer is known, and from_chars never leaves the double range.
+  // float range the answer is known, and the reading never leaves the double range.
   const int64_t top = power + static_cast<int64_t>(digits.size());
   if (top > 40) {
     result.status = Status::kOverflow;
@@ -68,8 +69,7 @@ NumberEntryResult DecimalValue(bool negative, const std::string& digits, int64_t
   std::string text = digits;
   text += 'e';
   text += std::to_string(power);
-  double d = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), d);
+  const double d = ReadDecimal(text);
   // Doubles from here up round to an infinite float: FLT_MAX plus half its unit.
   constexpr double kInfinityThreshold = 340282356779733661637539395458142568448.0;
   if (d >= kInfinityThreshold) {

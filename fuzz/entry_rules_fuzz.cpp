@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/decimal_text.h"
 #include "console/entry_rules.h"
 #include "fuzz/reference_rules.h"
 
@@ -80,6 +81,34 @@ uint32_t Bits(float f) {
   std::abort();
 }
 
+// The browser build reads the entry's decimal texts with strtod: it must give the same
+// double as from_chars for any text of the form the entry rules build. The digits come
+// from the entry, the power from its first byte, over the window the rules read.
+void CheckDecimalReadings(uint8_t selector, const std::string& entry) {
+#ifdef QUORVANE_HAS_FLOAT_FROM_CHARS
+  std::string digits;
+  for (const char c : entry) {
+    if (c >= '0' && c <= '9' && digits.size() < 18 && !(digits.empty() && c == '0')) {
+      digits.push_back(c);
+    }
+  }
+  if (digits.empty()) return;
+  const int power = static_cast<int>(selector >> 1) - 64 - static_cast<int>(digits.size());
+  const int top = power + static_cast<int>(digits.size());
+  if (top > 40 || top < -46) return;
+  const std::string text = digits + "e" + std::to_string(power);
+  const double a = quorvane::console::DecimalByFromChars(text);
+  const double b = quorvane::console::DecimalByStrtod(text);
+  if (std::memcmp(&a, &b, sizeof a) != 0) {
+    std::fprintf(stderr, "%s: from_chars %.17g, strtod %.17g\n", text.c_str(), a, b);
+    Fail("decimal reading differs", entry);
+  }
+#else
+  (void)selector;
+  (void)entry;
+#endif
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -90,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     entry.push_back(mapped ? kAlphabet[data[i] % (sizeof kAlphabet - 1)]
                            : static_cast<char>(data[i]));
   }
+
+  CheckDecimalReadings(data[0], entry);
 
   const auto text = ReadTextEntry(entry);
   const auto ref_text = RefTextEntry(entry);

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "pc/font.h"
 #include "console/screen.h"
 #include "game/game.h"
 #include "host/headless/headless_host.h"
+#include "pc/font.h"
 #include "pc/palette.h"
 
 namespace {

@@ -1,0 +1,346 @@
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+#ifdef __EMSCRIPTEN_PTHREADS__
+#include <emscripten/threading.h>
+#endif
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/web/web_keys.h"
+
+namespace quorvane::host {
+namespace {
+
+constexpr int kLargestFrame = 2048;
+
+// Whether two rows differ, eight bytes at a time: the C library's memcmp in the browser
+// goes byte by byte, and the trail compares a whole frame's rows for each step.
+bool RowsDiffer(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return true;
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) return true;
+  }
+  return false;
+}
+
+// The lock between the game thread and the page's: held only to copy some rows.
+class RowLock {
+ public:
+  void lock() {
+    while (held_.exchange(true, std::memory_order_acquire)) {
+    }
+  }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held_{false};
+};
+
+// What the page reads after taking a frame, through the module's memory.
+struct PageFrame {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t first_row = 0;  // rows [first_row, end_row) of the pixels changed
+  int32_t end_row = 0;
+  int32_t visible = 0;  // 0 once the display has been given back
+  int32_t pixels = 0;   // address of the width x height colour numbers
+};
+
+#ifndef __EMSCRIPTEN_PTHREADS__
+// One thread: the game suspends here and the page's events run until the time is up
+// or the host is woken. A negative time waits for the wake alone.
+EM_ASYNC_JS(void, SuspendUntilWoken, (double ms), {
+  await new Promise(function(resume) {
+    var timer = 0;
+    var done = function() {
+      clearTimeout(timer);
+      Module.quorvaneWakeGame = null;
+      resume();
+    };
+    Module.quorvaneWakeGame = done;
+    if (ms >= 0) timer = setTimeout(done, Math.ceil(ms));
+  });
+});
+
+EM_JS(void, WakeSuspended, (), {
+  if (Module.quorvaneWakeGame) Module.quorvaneWakeGame();
+});
+#endif
+
+class WebHost final : public Host {
+ public:
+  WebHost()
+      : keyboard_([this](const PcKey& key) {
+          if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
+        }) {}
+
+  void Attach(KeyboardSink* sink) override { sink_.store(sink); }
+  void Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) override;
+  void ReleaseDisplay() override;
+  uint64_t MonotonicNanos() override { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
+  TimeOfDay LocalTime() override;
+  void WaitUntil(uint64_t deadline_ns, bool watch_input) override;
+  void Wake() override;
+  void Beep() override {
+    MAIN_THREAD_ASYNC_EM_ASM({
+      if (Module.quorvaneBeep) Module.quorvaneBeep();
+    });
+  }
+  // The page is the console: nothing is redirected.
+  bool InputRedirected() override { return false; }
+  bool OutputRedirected() override { return false; }
+  long ReadInput(uint8_t*, size_t) override { return 0; }
+  void WriteOutput(std::string_view) override {}
+
+  // Page thread.
+  WebKeyboard& keyboard() { return keyboard_; }
+  const PageFrame* TakeFrame();
+
+  // Game thread, at the end of the run.
+  void NotifyEnded(std::string failure);
+
+  // Any thread: when the game last presented a frame that changed, on the clock of
+  // MonotonicNanos (the page's performance.now(), in ns). For the page's benchmarks.
+  uint64_t last_change_ns() const { return last_change_ns_.load(std::memory_order_relaxed); }
+
+ private:
+  void NotifyPage();
+
+  std::atomic<KeyboardSink*> sink_{nullptr};
+  std::atomic<uint32_t> woken_{0};  // a futex word in the threaded build
+  std::atomic<bool> page_notified_{false};
+  std::atomic<uint64_t> last_change_ns_{0};
+
+  // Game thread only: whether the display is wanted, as last said.
+  bool wanted_ = true;
+
+  // The latest frame, written by the game thread under the lock, read by the page's.
+  RowLock lock_;
+  std::vector<uint8_t> frame_;
+  int frame_width_ = 0;
+  int frame_height_ = 0;
+  int pending_first_ = 0;  // rows not yet taken by the page
+  int pending_end_ = 0;
+  bool visible_ = true;
+
+  // Page thread only.
+  WebKeyboard keyboard_;
+  std::vector<uint8_t> shown_;
+  PageFrame page_;
+
+  std::string ended_;  // the failure told to the page; kept for the page to read
+};
+
+void WebHost::Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) {
+  if (!pixels || width <= 0 || height <= 0 || width > kLargestFrame || height > kLargestFrame) {
+    return;
+  }
+  const size_t row_bytes = static_cast<size_t>(width);
+  if (width != frame_width_ || height != frame_height_) {
+    std::lock_guard<RowLock> hold(lock_);
+    frame_.assign(pixels, pixels + row_bytes * height);
+    frame_width_ = width;
+    frame_height_ = height;
+    pending_first_ = 0;
+    pending_end_ = height;
+    visible_ = true;
+  } else {
+    // The rows named may hold more than what changed: only rows that differ cross.
+    // Only this thread writes the frame, so it reads it without the lock.
+    first_row = std::max(0, first_row);
+    end_row = std::min(height, end_row);
+    int y0 = end_row, y1 = first_row;
+    for (int y = first_row; y < end_row; ++y) {
+      const size_t at = row_bytes * y;
+      if (RowsDiffer(pixels + at, frame_.data() + at, row_bytes)) {
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+      }
+    }
+    if (y0 >= y1 && wanted_) return;
+    std::lock_guard<RowLock> hold(lock_);
+    if (y0 < y1) {
+      std::memcpy(frame_.data() + row_bytes * y0, pixels + row_bytes * y0, row_bytes * (y1 - y0));
+      if (pending_first_ >= pending_end_) {
+        pending_first_ = y0;
+        pending_end_ = y1;
+      } else {
+        pending_first_ = std::min(pending_first_, y0);
+        pending_end_ = std::max(pending_end_, y1);
+      }
+    }
+    visible_ = true;  // a frame after ReleaseDisplay takes the display again
+  }
+  wanted_ = true;
+  last_change_ns_.store(MonotonicNanos(), std::memory_order_relaxed);
+  NotifyPage();
+}
+
+void WebHost::ReleaseDisplay() {
+  {
+    std::lock_guard<RowLock> hold(lock_);
+    visible_ = false;
+  }
+  wanted_ = false;
+  NotifyPage();
+}
+
+void WebHost::NotifyPage() {
+  // One call at most waits on the page's thread; it takes everything there is.
+  if (page_notified_.exchange(true)) return;
+  MAIN_THREAD_ASYNC_EM_ASM({
+    if (Module.quorvaneFrameReady) Module.quorvaneFrameReady();
+  });
+}
+
+const PageFrame* WebHost::TakeFrame() {
+  page_notified_.store(false);  // before looking, so a later frame notifies again
+  std::lock_guard<RowLock> hold(lock_);
+  const size_t size = static_cast<size_t>(frame_width_) * frame_height_;
+  if (shown_.size() != size) shown_.assign(size, 0);
+  page_.width = frame_width_;
+  page_.height = frame_height_;
+  page_.first_row = pending_first_;
+  page_.end_row = pending_end_;
+  const size_t from = static_cast<size_t>(pending_first_) * frame_width_;
+  const size_t to = static_cast<size_t>(pending_end_) * frame_width_;
+  if (to > from) std::memcpy(shown_.data() + from, frame_.data() + from, to - from);
+  pending_first_ = pending_end_ = 0;
+  page_.visible = visible_ ? 1 : 0;
+  page_.pixels = static_cast<int32_t>(reinterpret_cast<uintptr_t>(shown_.data()));
+  return &page_;
+}
+
+TimeOfDay WebHost::LocalTime() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const time_t seconds = now.tv_sec;
+  tm local;
+  localtime_r(&seconds, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+}
+
+void WebHost::WaitUntil(uint64_t deadline_ns, bool) {
+  if (woken_.exchange(0) != 0) return;
+  double ms = -1.0;  // no deadline
+  if (deadline_ns != kNoDeadline) {
+    const uint64_t now = MonotonicNanos();
+    if (now >= deadline_ns) return;
+    ms = static_cast<double>(deadline_ns - now) / 1e6;
+  }
+#ifdef __EMSCRIPTEN_PTHREADS__
+  // Returns at once when a Wake came since the exchange above.
+  emscripten_futex_wait(reinterpret_cast<volatile void*>(&woken_), 0, ms < 0 ? INFINITY : ms);
+#else
+  SuspendUntilWoken(ms);
+#endif
+  woken_.store(0);
+}
+
+void WebHost::Wake() {
+  woken_.store(1);
+#ifdef __EMSCRIPTEN_PTHREADS__
+  emscripten_futex_wake(reinterpret_cast<volatile void*>(&woken_), 1);
+#else
+  WakeSuspended();
+#endif
+}
+
+void WebHost::NotifyEnded(std::string failure) {
+  ended_ = std::move(failure);
+  MAIN_THREAD_ASYNC_EM_ASM(
+      {
+        if (Module.quorvaneEnded) Module.quorvaneEnded(UTF8ToString($0));
+      },
+      ended_.c_str());
+}
+
+std::atomic<WebHost*> g_host{nullptr};
+
+}  // namespace
+
+int RunInBrowser(const std::function<void(Host&)>& game) {
+  static WebHost host;  // the page keeps calling on it after the run
+  g_host.store(&host);
+  std::string failure;
+  int status = 0;
+  try {
+    game(host);
+  } catch (const std::exception& e) {
+    failure = std::string("The game stopped: ") + e.what();
+    status = 1;
+  }
+  host.NotifyEnded(failure);
+  return status;
+}
+
+}  // namespace quorvane::host
+
+// The page's side: its key events, its buttons and its animation frames. Page thread.
+using quorvane::host::g_host;
+
+extern "C" {
+
+// flags: 1 down, 2 Shift, 4 Ctrl, 8 Alt, 16 AltGr, 32 Meta, 64 Num Lock, 128 Caps Lock.
+// Returns 0 when the browser keeps the key, 1 when the game took it, 2 for full screen.
+EMSCRIPTEN_KEEPALIVE int quorvane_key(const char* code, const char* key, int flags) {
+  quorvane::host::WebHost* host = g_host.load();
+  if (!host || !code || !key) return 0;
+  quorvane::host::WebKeyEvent event;
+  event.code = code;
+  event.key = key;
+  event.down = flags & 1;
+  event.shift = flags & 2;
+  event.ctrl = flags & 4;
+  event.alt = flags & 8;
+  event.altgr = flags & 16;
+  event.meta = flags & 32;
+  event.num_lock = flags & 64;
+  event.caps_lock = flags & 128;
+  return static_cast<int>(host->keyboard().Key(event));
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvane_text(const char* utf8) {
+  if (quorvane::host::WebHost* host = g_host.load(); host && utf8) host->keyboard().Text(utf8);
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvane_release_keys() {
+  if (quorvane::host::WebHost* host = g_host.load()) host->keyboard().ReleaseAll();
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvane_press_break() {
+  if (quorvane::host::WebHost* host = g_host.load()) host->keyboard().PressBreak();
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvane_press_pause() {
+  if (quorvane::host::WebHost* host = g_host.load()) host->keyboard().PressPause();
+}
+
+// When the game last presented a change, in the page's performance.now() milliseconds.
+EMSCRIPTEN_KEEPALIVE double quorvane_last_change_ms() {
+  quorvane::host::WebHost* host = g_host.load();
+  return host ? static_cast<double>(host->last_change_ns()) / 1e6 : 0.0;
+}
+
+// The frame as it stands, with the rows changed since the last call.
+EMSCRIPTEN_KEEPALIVE const void* quorvane_take_frame() {
+  quorvane::host::WebHost* host = g_host.load();
+  return host ? host->TakeFrame() : nullptr;
+}
+
+}  // extern "C"
