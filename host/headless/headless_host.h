@@ -38,6 +38,7 @@ class HeadlessHost final : public Host {
   int beeps() const { return beeps_.load(); }
   bool released() const { return released_; }
   int presents() const { return presents_; }
+  // The frame as presented so far: the rows each Present named as changed.
   const std::vector<uint8_t>& last_frame() const { return frame_; }
   // True once the game waited with nothing left in the script and no deadline.
   bool script_exhausted() const { return exhausted_; }
@@ -80,6 +81,7 @@ class HeadlessHost final : public Host {
   bool released_ = false;
   int presents_ = 0;
   std::vector<uint8_t> frame_;
+  int frame_width_ = 0;
   bool exhausted_ = false;
 };
 
