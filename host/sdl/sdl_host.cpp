@@ -103,6 +103,12 @@ void SayNoDisplay(const char* why) {
 // 1. Nothing is unwound: the game thread may be anywhere, and the static destructors
 // that exit() would run must not race it.
 [[noreturn]] void EndForLostDisplay(const char* why) {
+  // The main thread and the game thread (waking the main one) can meet the broken
+  // connection at once: the first says it, the other waits for the end.
+  static std::atomic<bool> said{false};
+  if (said.exchange(true)) {
+    for (;;) ::pause();
+  }
   std::fprintf(stderr, "quorvane: the display went away (%s)\n", why);
   std::fflush(stderr);
   std::_Exit(1);
