@@ -481,18 +481,25 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
   for (;;) {
     // Sleeps until an event, or the refresh at which the display next shows what
     // changed, or the end of a beep, in whole milliseconds rounded up so it never wakes
-    // too soon. With none of these it sleeps until an event: signals and the game's
+    // too soon. Through the refresh after a frame was shown it waits for the next one
+    // without being woken for it (the trail's frames come faster than the refresh);
+    // after a refresh with no frame it sleeps until an event: signals and the game's
     // requests come as events.
     const uint64_t now = host::MonotonicNanos();
     const int64_t due_ns = display_.DueIn(now);
     int64_t sleep_ns = due_ns;
+    bool frames_need_no_wake = due_ns > 0;
+    if (due_ns < 0) {
+      sleep_ns = display_.RefreshLeft(now);
+      frames_need_no_wake = sleep_ns > 0;
+    }
     const uint64_t beep_at = beeper_.check_at_ns();
     if (beep_at != kNoDeadline) {
       const int64_t beep_ns = beep_at > now ? static_cast<int64_t>(beep_at - now) : 0;
       sleep_ns = sleep_ns < 0 ? beep_ns : std::min(sleep_ns, beep_ns);
     }
     const int timeout = sleep_ns < 0 ? -1 : static_cast<int>((sleep_ns + 999999) / 1000000);
-    refresh_pending_.store(due_ns > 0);
+    refresh_pending_.store(frames_need_no_wake);
     SDL_Event event;
     bool got = SDL_WaitEventTimeout(&event, timeout);
     refresh_pending_.store(false);  // before taking the game's work, so a later frame wakes

@@ -263,6 +263,12 @@ int64_t Display::DueInLocked(uint64_t now_ns) const {
   return now_ns >= due ? 0 : static_cast<int64_t>(due - now_ns);
 }
 
+int64_t Display::RefreshLeft(uint64_t now_ns) const {
+  if (!visible_ || !updated_) return -1;
+  const uint64_t end = last_update_ns_ + refresh_ns_;
+  return now_ns < end ? static_cast<int64_t>(end - now_ns) : -1;
+}
+
 void Display::Update(uint64_t now_ns, bool at_once) {
   std::unique_lock<std::mutex> lock(mutex_);
   const int64_t due = DueInLocked(now_ns);

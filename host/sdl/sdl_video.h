@@ -77,6 +77,10 @@ class Display {
   // shown. Updates come one display refresh apart at the most, so frames that arrive
   // faster are shown together.
   int64_t DueIn(uint64_t now_ns) const;
+  // Nanoseconds to the end of the refresh after the last update, -1 when that has
+  // passed: frames that come while the display waits that long need no wake of their
+  // own, as the display looks for them at its next refresh anyway.
+  int64_t RefreshLeft(uint64_t now_ns) const;
   // Shows what changed since the last update, when one is due, or at once with
   // `at_once` (before the window goes, so the last frame is seen).
   void Update(uint64_t now_ns, bool at_once = false);
