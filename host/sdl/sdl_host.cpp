@@ -1,6 +1,10 @@
 #include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
+#ifndef SDL_VIDEO_DRIVER_X11
+#define SDL_VIDEO_DRIVER_X11 1  // the X11 part of SDL_syswm.h: the X event of a key press
+#endif
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <pthread.h>
@@ -327,6 +331,7 @@ class SdlHost final : public Host {
   Beeper beeper_;
   KeyTranslator keys_;
   SDL_Scancode alt_enter_key_ = SDL_SCANCODE_UNKNOWN;
+  bool x_alt_held_ = false;  // Alt in the X server's state of the last key press
 };
 
 void SdlHost::WakeMain() {
@@ -385,8 +390,16 @@ void SdlHost::TakeGameThreadWork() {
 
 void SdlHost::Handle(const SDL_Event& event) {
   // Text belongs to the key-down just before it; anything else ends that wait.
-  if (event.type != SDL_TEXTINPUT) keys_.Flush();
+  if (event.type != SDL_TEXTINPUT && event.type != SDL_SYSWMEVENT) keys_.Flush();
   switch (event.type) {
+    case SDL_SYSWMEVENT: {
+      // Comes just before the SDL events made from the same X event.
+      const SDL_SysWMmsg* msg = event.syswm.msg;
+      if (msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == KeyPress) {
+        x_alt_held_ = msg->msg.x11.event.xkey.state & Mod1Mask;
+      }
+      break;
+    }
     case SDL_QUIT:
       RequestQuit();
       break;
@@ -413,7 +426,11 @@ void SdlHost::Handle(const SDL_Event& event) {
       const SDL_Keysym& sym = event.key.keysym;
       const bool enter =
           sym.scancode == SDL_SCANCODE_RETURN || sym.scancode == SDL_SCANCODE_KP_ENTER;
-      if (enter && (sym.mod & KMOD_ALT) && !(sym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI))) {
+      // SDL forgets a held Alt when the focus moves for a moment, as it does while the
+      // window changes between full screen and a window: the X server's own state of
+      // the key press counts too.
+      const bool alt = (sym.mod & KMOD_ALT) || x_alt_held_;
+      if (enter && alt && !(sym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI))) {
         // Alt+Enter is the host's: full screen or a window, never a key for the game.
         // Carried out once the events waiting now are taken.
         if (!event.key.repeat) fullscreen_wanted_ = !fullscreen_wanted_;
@@ -452,6 +469,8 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     return 1;
   }
   HandleXErrors();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   beeper_.Open();
   SDL_StartTextInput();
 
