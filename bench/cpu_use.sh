@@ -142,5 +142,5 @@ echo "| CPU, name prompt (${seconds} s) | no periodic wake-up | $prompt%, $promp
 echo "| CPU, briefing key wait (${seconds} s) | no periodic wake-up | $keywait%, $keywait_wakes wake-ups/s |"
 echo "| CPU, light trail, window surface: game / reference (median) | within 1.5x | $(median "$work/game_surface" 1)% / $(median "$work/ref_surface" 1)% = $(ratio "$work/game_surface" "$work/ref_surface")x |"
 echo "| CPU, light trail, window surface: ranges, game / reference | | $(range "$work/game_surface")% / $(range "$work/ref_surface")% |"
-echo "| Wake-ups in the trail, window surface: game / reference (median) | one a step | $(median "$work/game_surface" 2) / $(median "$work/ref_surface" 2) per s |"
+echo "| Wake-ups in the trail, window surface: game / reference (median) | about the reference's | $(median "$work/game_surface" 2) / $(median "$work/ref_surface" 2) per s |"
 echo "| CPU, light trail, 3D renderer: game / reference (median) | | $(median "$work/game_renderer" 1)% / $(median "$work/ref_renderer" 1)% = $(ratio "$work/game_renderer" "$work/ref_renderer")x |"
