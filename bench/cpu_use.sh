@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Measures the CPU use of the real game (build/quorvane) under Xvfb while it waits (the
-# title's pause, the name prompt, the briefing's key wait) and while the light trail
-# runs, as a share of one core. The figures come from the kernel's run time of each of
-# the game's threads (/proc/PID/task/*/schedstat, in nanoseconds); the trail's is also
-# split into the window's thread, the software renderer's threads (Mesa's llvmpipe,
-# which would draw for the window's 3D fallback where there is no graphics card; the
-# game draws into the window's own surface where it has one, and then this is 0) and
-# the rest, the game thread among them.
-# Usage: bench/cpu_use.sh [build/quorvane] [seconds per waiting figure]
+# Measures the CPU use of the real game under Xvfb while it waits (the title's pause,
+# the name prompt, the briefing's key wait) and while the light trail runs, as a share
+# of one core, side by side in one run with the reference (bench/sdl_reference.cpp: a
+# minimal SDL2 program that lights one pixel's box 100 times a second). The trail is
+# measured on both drawing paths: the window's own surface (build/quorvane) and the
+# 3D-renderer fallback (build/bench/game_renderer), each beside the reference drawing
+# the same way, in alternating rounds so that both see the same machine load. The
+# figures come from the kernel's run time of each thread (/proc/PID/task/*/schedstat);
+# the wake-ups are the context switches of all threads (a thread that sleeps until
+# something happens switches once per wake-up).
+# Usage: bench/cpu_use.sh [BUILD_DIR] [seconds per waiting figure] [rounds]
 set -euo pipefail
-game=$(realpath "${1:-build/quorvane}")
+build=$(realpath "${1:-build}")
 seconds=${2:-10}
+rounds=${3:-3}
 if [ -z "${DISPLAY:-}" ]; then
-  exec bash "$(dirname "$0")/../tests/with-xvfb.sh" 1280x960 bash "$0" "$game" "$seconds"
+  exec bash "$(dirname "$0")/../tests/with-xvfb.sh" 1280x960 bash "$0" "$build" "$seconds" "$rounds"
 fi
 work=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -22,49 +25,40 @@ die() {
   exit 1
 }
 
-# sample PID: one line per thread: its id, its name and its run time so far in ns.
+# sample PID: the run time of all its threads so far in ns, and their context switches.
 sample() {
-  local task
-  for task in /proc/"$1"/task/*; do
-    printf '%s %s %s\n' "${task##*/}" "$(tr ' ' _ <"$task/comm" 2>/dev/null || echo gone)" \
-      "$(cut -d ' ' -f 1 "$task/schedstat" 2>/dev/null || echo 0)"
-  done
+  awk '
+    FILENAME ~ /schedstat$/ { ns += $1; next }
+    /^(non)?voluntary_ctxt_switches:/ { switches += $2 }
+    END { printf "%d %d\n", ns, switches }' /proc/"$1"/task/*/schedstat /proc/"$1"/task/*/status \
+    2>/dev/null
 }
 
-# measure PID SECONDS: the shares of one core over that time, as "total main renderer
-# rest" in per cent; a thread born in between counts from zero.
+# measure PID SECONDS: "per-cent-of-a-core wake-ups-per-second" over that time.
 measure() {
-  local w0 w1
-  sample "$1" >"$work/s0"
+  local ns0 sw0 ns1 sw1 w0 w1
+  read -r ns0 sw0 <<<"$(sample "$1")"
   w0=$(date +%s.%N)
   sleep "$2"
-  sample "$1" >"$work/s1"
+  read -r ns1 sw1 <<<"$(sample "$1")"
   w1=$(date +%s.%N)
-  awk -v pid="$1" -v w0="$w0" -v w1="$w1" '
-    NR == FNR { before[$1] = $3; next }
-    {
-      used = $3 - ($1 in before ? before[$1] : 0)
-      if ($1 == pid) main += used
-      else if ($2 ~ /^llvmpipe/) renderer += used
-      else rest += used
-    }
-    END {
-      s = 1e7 * (w1 - w0)  # ns in one per cent of a core
-      printf "%.2f %.2f %.2f %.2f\n", (main + renderer + rest) / s, main / s, renderer / s, rest / s
-    }' "$work/s0" "$work/s1"
+  awk -v ns="$((ns1 - ns0))" -v sw="$((sw1 - sw0))" -v w0="$w0" -v w1="$w1" \
+    'BEGIN { printf "%.2f %.1f\n", ns / (1e7 * (w1 - w0)), sw / (w1 - w0) }'
 }
 
+# start PROGRAM [ARGS] NAME: starts it and waits for its window, named NAME, to show.
 start() {
-  "$game" >"$work/out" 2>"$work/err" </dev/null &
+  local name=${*: -1}
+  "${@:1:$#-1}" >"$work/out" 2>"$work/err" </dev/null &
   pid=$!
   local id=""
   for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1 || true)
+    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && break
-    kill -0 "$pid" 2>/dev/null || die "the game ended before its window came"
+    kill -0 "$pid" 2>/dev/null || die "$1 ended before its window came"
     sleep 0.05
   done
-  [ -n "$id" ] || die "no window named Quorvane"
+  [ -n "$id" ] || die "no window named $name"
   xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
 }
 
@@ -73,47 +67,80 @@ wait_output() {
     grep -qF -- "$1" "$work/out" && return 0
     sleep 0.05
   done
-  die "no \"$1\" on the game's output"
+  die "no \"$1\" on the game's output: $(cat "$work/out" "$work/err")"
 }
 
-alive() { kill -0 "$pid" 2>/dev/null || die "the game ended during the $1 figure"; }
+alive() { kill -0 "$pid" 2>/dev/null || die "the program ended during the $1 figure"; }
 
 stop() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 
-start
+# trail GAME: the game's CPU over 3 s of the trail (it reaches the right bound 4 s in).
+trail() {
+  start "$1" Quorvane
+  wait_output "Made by the Quorvane team"
+  xdotool type --delay 20 vuq
+  xdotool key Return
+  wait_output "What is your name? vuq"
+  sleep 0.3
+  local figure
+  figure=$(measure "$pid" 3)
+  alive "trail"
+  stop
+  echo "$figure"
+}
+
+# reference [--renderer]: the reference's CPU over 3 s.
+reference() {
+  start "$build/bench/sdl_reference" "$@" "Quorvane reference"
+  sleep 0.3
+  local figure
+  figure=$(measure "$pid" 3)
+  alive "reference"
+  stop
+  echo "$figure"
+}
+
+# The waiting figures.
+start "$build/quorvane" Quorvane
 wait_output "Made by the Quorvane team"
-read -r pause _ <<<"$(measure "$pid" 3)"  # inside the title's 5-second pause
+read -r pause pause_wakes <<<"$(measure "$pid" 3)"  # inside the title's 5-second pause
 alive "title pause"
 xdotool key Shift_L # ends the pause and types nothing; the name prompt waits
 sleep 0.5
-read -r prompt _ <<<"$(measure "$pid" "$seconds")"
+read -r prompt prompt_wakes <<<"$(measure "$pid" "$seconds")"
 alive "name prompt"
 xdotool type --delay 20 Ann
 xdotool key Return
 wait_output "Press any key to continue"
 sleep 0.5
-read -r keywait _ <<<"$(measure "$pid" "$seconds")"
+read -r keywait keywait_wakes <<<"$(measure "$pid" "$seconds")"
 alive "key wait"
 grep -q "Bypass security" "$work/out" && die "the key wait ended by itself"
 stop
 
-start
-xdotool type --delay 20 vuq
-xdotool key Return
-wait_output "What is your name? vuq"
-sleep 0.3
-read -r trail main renderer rest <<<"$(measure "$pid" 3)"
-alive "trail"  # the trail runs into the right bound about 4.4 s after it starts
-stop
+# The trail beside the reference, both paths, in alternating rounds.
+for _ in $(seq "$rounds"); do
+  reference >>"$work/ref_surface"
+  trail "$build/quorvane" >>"$work/game_surface"
+  reference --renderer >>"$work/ref_renderer"
+  trail "$build/bench/game_renderer" >>"$work/game_renderer"
+done
 
-echo "CPU use of the real game under Xvfb, share of one core:"
+# median FILE COLUMN
+median() { cut -d ' ' -f "$2" "$1" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+range() { cut -d ' ' -f 1 "$1" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo " to " hi }'; }
+ratio() { awk -v a="$(median "$1" 1)" -v b="$(median "$2" 1)" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "CPU use under Xvfb, share of one core ($rounds rounds of 3 s for the trail):"
 echo "| What | Target | Measured |"
 echo "|---|---|---|"
-echo "| CPU, title pause (3 s) | under 2% | $pause% |"
-echo "| CPU, name prompt (${seconds} s) | under 2% | $prompt% |"
-echo "| CPU, briefing key wait (${seconds} s) | under 2% | $keywait% |"
-echo "| CPU, light trail running (3 s), whole process | under 5% | $trail% |"
-echo "| CPU, light trail: window thread / software renderer / game and rest | | $main% / $renderer% / $rest% |"
+echo "| CPU, title pause (3 s) | under 2% | $pause%, $pause_wakes wake-ups/s |"
+echo "| CPU, name prompt (${seconds} s) | no periodic wake-up | $prompt%, $prompt_wakes wake-ups/s |"
+echo "| CPU, briefing key wait (${seconds} s) | no periodic wake-up | $keywait%, $keywait_wakes wake-ups/s |"
+echo "| CPU, light trail, window surface: game / reference (median) | within 1.5x | $(median "$work/game_surface" 1)% / $(median "$work/ref_surface" 1)% = $(ratio "$work/game_surface" "$work/ref_surface")x |"
+echo "| CPU, light trail, window surface: ranges, game / reference | | $(range "$work/game_surface")% / $(range "$work/ref_surface")% |"
+echo "| Wake-ups in the trail, window surface: game / reference (median) | about the reference's | $(median "$work/game_surface" 2) / $(median "$work/ref_surface" 2) per s |"
+echo "| CPU, light trail, 3D renderer: game / reference (median) | | $(median "$work/game_renderer" 1)% / $(median "$work/ref_renderer" 1)% = $(ratio "$work/game_renderer" "$work/ref_renderer")x |"

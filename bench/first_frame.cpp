@@ -1,7 +1,9 @@
 // Start-up time of the real game: from launching the program to its window existing,
 // and to the title's light-green text showing on the screen. Polls the X screen every
 // half millisecond. Run it on an X display of 1280x960 (bench/measure-all.sh does).
-//   first_frame PATH/TO/quorvane [RUNS]
+//   first_frame PATH/TO/quorvane [RUNS [WINDOW_NAME [ARGUMENTS...]]]
+// The window name (default Quorvane) and arguments are for the reference program,
+// which shows a light-green box where the title's text shows.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -27,7 +29,9 @@ double Seconds() {
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-// Whether a top-level window named Quorvane is mapped.
+const char* g_window_name = "Quorvane";
+
+// Whether a top-level window of that name is mapped.
 bool WindowShown(Display* display) {
   Window root_return, parent;
   Window* children = nullptr;
@@ -39,7 +43,7 @@ bool WindowShown(Display* display) {
     char* name = nullptr;
     if (XFetchName(display, children[i], &name) && name) {
       XWindowAttributes attributes;
-      found = std::strcmp(name, "Quorvane") == 0 &&
+      found = std::strcmp(name, g_window_name) == 0 &&
               XGetWindowAttributes(display, children[i], &attributes) &&
               attributes.map_state == IsViewable;
       XFree(name);
@@ -81,10 +85,14 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: first_frame PATH/TO/quorvane [RUNS]\n");
+    std::fprintf(stderr, "usage: first_frame PATH/TO/quorvane [RUNS [WINDOW_NAME [ARGS...]]]\n");
     return 2;
   }
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+  if (argc > 3) g_window_name = argv[3];
+  std::vector<char*> child_argv = {argv[1]};
+  for (int i = 4; i < argc; ++i) child_argv.push_back(argv[i]);
+  child_argv.push_back(nullptr);
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "first_frame: no X display\n");
@@ -98,10 +106,9 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* child_argv[] = {argv[1], nullptr};
     pid_t pid;
     const double start = Seconds();
-    if (posix_spawn(&pid, argv[1], &actions, nullptr, child_argv, environ) != 0) {
+    if (posix_spawn(&pid, argv[1], &actions, nullptr, child_argv.data(), environ) != 0) {
       std::perror("first_frame: posix_spawn");
       return 2;
     }

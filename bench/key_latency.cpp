@@ -1,6 +1,8 @@
-// From a key going down to the game acting on it: the game thread waits in Pause or in
-// the briefing's WaitForKey, another thread makes a key go down, and each iteration's
-// time runs from that key-down to the game thread's return from its wait.
+// From a key going down to the game acting on it: the game thread waits in Pause, in
+// the briefing's WaitForKey, or in the light trail's step (a keypad arrow's handler runs
+// inside the step's sleep), another thread makes a key go down, and each iteration's
+// time runs from that key-down to the game thread's return from its wait (or the
+// handler's start). The trail's pace, in steps a second, is measured on the same host.
 //
 // Two paths: the console alone (the keyboard side called from a thread, as a host's
 // keyboard thread does), and the whole SDL host (key events pushed into the window's
@@ -21,7 +23,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/events.h"
 #include "console/keyboard.h"
+#include "console/screen.h"
 #include "host/posix_io.h"
 #include "host/sdl/sdl_host.h"
 
@@ -107,7 +111,26 @@ class Injector {
   std::thread thread_;
 };
 
-enum class Wait { kPause, kWaitForKey };
+enum class Wait { kPause, kWaitForKey, kTrailStep };
+
+// The light trail's steps as the game makes them: 9000 counts, each an EventPoint and
+// a Count of the pacer. The keypad's Up handler notes when it ran.
+constexpr int kDelayCounts = 9000;
+std::atomic<uint64_t> g_turned_at{0};
+void NoteTurn() {
+  g_turned_at.store(host::MonotonicNanos());
+}
+void TrailStep(console::StepPacer& pacer) {
+  for (float count = 1; count <= kDelayCounts; count = count + 1) {
+    console::EventPoint();
+    pacer.Count(count);
+  }
+}
+void StartTrail() {
+  console::SetScreenMode(console::kPlayMode);
+  console::EnableArrowKey(console::kArrowUp);
+  console::OnArrowKey(console::kArrowUp, NoteTurn);
+}
 
 // Runs the iterations on the game thread with the console started on `host`.
 void Measure(benchmark::State& state, host::Host& host, Wait wait,
@@ -115,18 +138,26 @@ void Measure(benchmark::State& state, host::Host& host, Wait wait,
   console::StartConsole(host);
   std::vector<double> micros;
   micros.reserve(kIterations);
+  if (wait == Wait::kTrailStep) StartTrail();
+  console::StepPacer pacer(100, kDelayCounts);
   {
     Injector injector(key_down);
     for (auto _ : state) {
       while (!console::KeyPoll().empty()) {
       }
+      g_turned_at.store(0);
       injector.Arm();
+      uint64_t done;
       if (wait == Wait::kPause) {
         console::Pause(10);
-      } else {
+        done = host::MonotonicNanos();
+      } else if (wait == Wait::kWaitForKey) {
         console::WaitForKey();
+        done = host::MonotonicNanos();
+      } else {
+        while (g_turned_at.load() == 0) TrailStep(pacer);
+        done = g_turned_at.load();
       }
-      const uint64_t done = host::MonotonicNanos();
       const uint64_t at = injector.injected_at();
       if (at == 0) {
         state.SkipWithError("the wait ended before the key went down");
@@ -148,12 +179,37 @@ void Measure(benchmark::State& state, host::Host& host, Wait wait,
   state.SetLabel("target: p99 within 1000 us");
 }
 
+// The trail's pace over 300 steps with no key pressed.
+void MeasurePace(benchmark::State& state, host::Host& host) {
+  console::StartConsole(host);
+  StartTrail();
+  for (auto _ : state) {
+    console::StepPacer pacer(100, kDelayCounts);
+    const uint64_t start = host::MonotonicNanos();
+    for (int step = 0; step < 300; ++step) TrailStep(pacer);
+    const double seconds = static_cast<double>(host::MonotonicNanos() - start) * 1e-9;
+    state.SetIterationTime(seconds);
+    state.counters["steps_per_second"] = 300 / seconds;
+  }
+  state.SetLabel("target: 100 steps a second");
+}
+
 // The keyboard side as a host's keyboard thread calls it: one key-down of the letter A.
 void BareKeyDown(BareHost& host) {
   host::PcKey key;
   key.scan = 0x1E;
   key.character = 'a';
   key.keycode = 0x1E;
+  host.sink()->OnKey(key);
+  key.down = false;
+  host.sink()->OnKey(key);
+}
+
+// The keypad's 8 as a host's keyboard thread hands it on.
+void BareKeypadUp(BareHost& host) {
+  host::PcKey key;
+  key.scan = 0x48;
+  key.keycode = 0x48;
   host.sink()->OnKey(key);
   key.down = false;
   host.sink()->OnKey(key);
@@ -177,6 +233,21 @@ void SdlKeyDown() {
   SDL_PeepEvents(events, 3, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
+// The keypad's 8 (Up in the trail) pressed in the window.
+void SdlKeypadUp() {
+  SDL_Event events[2];
+  SDL_zeroa(events);
+  events[0].type = SDL_KEYDOWN;
+  events[0].key.state = SDL_PRESSED;
+  events[0].key.keysym.scancode = SDL_SCANCODE_KP_8;
+  events[0].key.keysym.sym = SDLK_KP_8;
+  events[1].type = SDL_KEYUP;
+  events[1].key.state = SDL_RELEASED;
+  events[1].key.keysym.scancode = SDL_SCANCODE_KP_8;
+  events[1].key.keysym.sym = SDLK_KP_8;
+  SDL_PeepEvents(events, 2, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 void Register(const std::string& name, std::function<void(benchmark::State&)> body) {
   benchmark::RegisterBenchmark(name.c_str(), std::move(body))
       ->Iterations(kIterations)
@@ -198,12 +269,24 @@ int main(int argc, char** argv) {
     Register("KeyDownToWaitForKeyEnd/console", [&bare_host](benchmark::State& state) {
       Measure(state, bare_host, Wait::kWaitForKey, [&bare_host] { BareKeyDown(bare_host); });
     });
+    Register("KeyDownToTrailTurn/console", [&bare_host](benchmark::State& state) {
+      Measure(state, bare_host, Wait::kTrailStep, [&bare_host] { BareKeypadUp(bare_host); });
+    });
     Register("KeyDownToPauseEnd/sdl", [&sdl_host](benchmark::State& state) {
       Measure(state, sdl_host, Wait::kPause, SdlKeyDown);
     });
     Register("KeyDownToWaitForKeyEnd/sdl", [&sdl_host](benchmark::State& state) {
       Measure(state, sdl_host, Wait::kWaitForKey, SdlKeyDown);
     });
+    // The trail last: once its arrow is enabled it stays so.
+    Register("KeyDownToTrailTurn/sdl", [&sdl_host](benchmark::State& state) {
+      Measure(state, sdl_host, Wait::kTrailStep, SdlKeypadUp);
+    });
+    benchmark::RegisterBenchmark(
+        "TrailPace/sdl", [&sdl_host](benchmark::State& state) { MeasurePace(state, sdl_host); })
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     try {
       benchmark::RunSpecifiedBenchmarks();
     } catch (const console::ProgramEnded&) {

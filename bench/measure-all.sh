@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every measurement of bench/ on this machine and prints one table of the figures
-# with their targets: CPU use while waiting and in the trail, key-down latency, the
-# console's hot paths, start-up time and peak memory. Builds what it needs first. The
-# window figures run under a virtual X display of 1280x960 (Xvfb).
+# with their targets: CPU use and wake-ups while waiting, the trail's CPU beside the
+# reference program's (bench/sdl_reference.cpp) on both drawing paths, key-down
+# latency and the trail's pace, the console's hot paths, start-up time and peak memory
+# of both paths beside the reference. Builds what it needs first. The window figures
+# run under a virtual X display of 1280x960 (Xvfb).
 # Usage: bench/measure-all.sh [build directory, default build]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,10 +16,11 @@ trap 'rm -rf "$work"' EXIT
 
 echo "Building in $build ..." >&2
 cmake -S "$top" -B "$build" -DQUORVANE_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quorvane console_bench key_latency first_frame >/dev/null
+cmake --build "$build" -j8 --target quorvane console_bench key_latency first_frame \
+  sdl_reference game_renderer >/dev/null
 
-echo "CPU use (about 40 s) ..." >&2
-bash "$here/cpu_use.sh" "$build/quorvane" 10 | grep '^| CPU' >"$work/rows"
+echo "CPU use (about 2 minutes) ..." >&2
+bash "$here/cpu_use.sh" "$build" 10 5 | grep -E '^\| (CPU|Wake)' >"$work/rows"
 
 echo "Key-down latency ..." >&2
 bash "$xvfb" 1280x960 "$build/bench/key_latency" --benchmark_format=json >"$work/latency.json" \
@@ -30,8 +33,10 @@ latency = {b["name"].split("/iterations")[0]: b for b in json.load(open(sys.argv
 for name, what in [
     ("KeyDownToPauseEnd/sdl", "Key-down to the game acting, SDL host, in Pause"),
     ("KeyDownToWaitForKeyEnd/sdl", "Key-down to the game acting, SDL host, in the key wait"),
+    ("KeyDownToTrailTurn/sdl", "Key-down to the game acting, SDL host, in a trail step"),
     ("KeyDownToPauseEnd/console", "Key-down to the game acting, console alone, in Pause"),
     ("KeyDownToWaitForKeyEnd/console", "Key-down to the game acting, console alone, in the key wait"),
+    ("KeyDownToTrailTurn/console", "Key-down to the game acting, console alone, in a trail step"),
 ]:
     b = latency[name]
     if b.get("error_occurred"):
@@ -39,6 +44,9 @@ for name, what in [
         continue
     print(f"| {what} (median / p99 / max) | within 1 ms | "
           f"{b['p50_us']:.0f} / {b['p99_us']:.0f} / {b['max_us']:.0f} µs |")
+pace = latency["TrailPace/sdl"]
+print(f"| The trail's pace, SDL host, 300 steps | 100 steps a second | "
+      f"{pace['steps_per_second']:.2f} steps a second |")
 console = {b["name"]: b for b in json.load(open(sys.argv[2]))["benchmarks"]}
 for name, what, target, scale, unit in [
     ("BM_EventPointIdle", "`EventPoint`, nothing pressed", "about 1 ns", 1, "ns"),
@@ -53,12 +61,19 @@ for name, what, target, scale, unit in [
 PY
 
 echo "Start-up time ..." >&2
-startup=$(bash "$xvfb" 1280x960 "$build/bench/first_frame" "$build/quorvane" 10)
-echo "$startup" | sed -n 's/.*window shown median \([0-9.]*\), max \([0-9.]*\); title shown median \([0-9.]*\), max \([0-9.]*\)$/| Start-up, launch to the window shown (median \/ max of 10) | none set | \1 \/ \2 ms |\n| Start-up, launch to the title shown (median \/ max of 10) | none set | \3 \/ \4 ms |/p' \
+startup() {
+  local what=$1
+  shift
+  bash "$xvfb" 1280x960 "$build/bench/first_frame" "$@" | sed -n "s/.*window shown median \([0-9.]*\), max \([0-9.]*\); title shown median \([0-9.]*\), max \([0-9.]*\)\$/| Start-up, launch to the first picture shown, $what (median \/ max of 10) | none set | \3 \/ \4 ms |/p"
+}
+startup "game, window surface" "$build/quorvane" 10 >>"$work/rows"
+startup "reference, window surface" "$build/bench/sdl_reference" 10 "Quorvane reference" >>"$work/rows"
+startup "game, 3D renderer" "$build/bench/game_renderer" 10 >>"$work/rows"
+startup "reference, 3D renderer" "$build/bench/sdl_reference" 10 "Quorvane reference" --renderer \
   >>"$work/rows"
 
 echo "Peak memory ..." >&2
-bash "$here/peak_memory.sh" "$build/quorvane" | grep '^| Peak' >>"$work/rows"
+bash "$here/peak_memory.sh" "$build" | grep '^| Peak' >>"$work/rows"
 
 echo "Measured on $(nproc) cores, $(uname -sr), $(date -u +%Y-%m-%d):"
 echo "| What | Target | Measured |"

@@ -141,9 +141,9 @@ uint64_t Now() {
 
 void PresentIfDirty() {
   ConsoleCore& c = Core();
-  if (!c.dirty || c.mode == ScreenMode::kNone) return;
-  c.host->Present(c.pixels.data(), c.width, c.height, 0, c.height);
-  c.dirty = false;
+  if (c.end_changed <= c.first_changed || c.mode == ScreenMode::kNone) return;
+  c.host->Present(c.pixels.data(), c.width, c.height, c.first_changed, c.end_changed);
+  c.first_changed = c.end_changed = 0;
 }
 
 void HostWait(uint64_t deadline_ns, bool watch_input) {

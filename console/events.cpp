@@ -23,7 +23,7 @@ int PixelCoordinate(float v) {
 void Plot(ConsoleCore& c, int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= c.width || y >= c.height) return;
   c.pixels[static_cast<size_t>(y) * c.width + x] = static_cast<uint8_t>(colour);
-  c.dirty = true;
+  c.MarkChanged(y, y + 1);
 }
 
 ArrowSlot& SlotOf(int key_number) {
@@ -152,23 +152,23 @@ void CollectAndDispatch() {
 
 StepPacer::StepPacer(double steps_per_second, int counts_per_step)
     : step_ns_(static_cast<uint64_t>(1e9 / steps_per_second)),
-      counts_per_step_(counts_per_step),
-      counts_per_slice_(counts_per_step >= 10 ? counts_per_step / 10 : 1) {}
+      last_count_(static_cast<float>(counts_per_step < 1 ? 1 : counts_per_step)) {}
 
-void StepPacer::Count(float count) {
-  const int n = static_cast<int>(count);
-  if (n % counts_per_slice_ != 0) return;
+void StepPacer::WaitForDeadline() {
+  ConsoleCore& c = Core();
+  // A step follows the last one's schedule; after a hold-up of more than a step (a
+  // pause, a slow machine) the schedule starts afresh rather than rushing to catch up.
   const uint64_t now = Now();
-  if (n == counts_per_slice_) {
-    // A new step follows the last one's schedule; after a hold-up (a pause, a slow
-    // machine) the schedule starts afresh rather than rushing to catch up.
-    const uint64_t next = step_start_ + step_ns_;
-    step_start_ = (!started_ || now > next + step_ns_) ? now : next;
-    started_ = true;
+  if (!started_ || now > deadline_ + step_ns_) deadline_ = now;
+  deadline_ += step_ns_;
+  started_ = true;
+  while (Now() < deadline_) {
+    HostWait(deadline_, false);
+    if (!detail::g_press_signal.load(std::memory_order_relaxed)) continue;
+    // A key woke the wait: taken here, as at the count it came in.
+    detail::CollectAndDispatch();
+    if (c.break_request.load()) return;  // the next BreakCheck ends the run
   }
-  const int slices = counts_per_step_ / counts_per_slice_;
-  const uint64_t deadline = step_start_ + step_ns_ * (n / counts_per_slice_) / slices;
-  if (now < deadline) HostWait(deadline, false);
 }
 
 }  // namespace quorvane::console

@@ -35,20 +35,27 @@ inline void EventPoint() {
   }
 }
 
-// Spreads a step's time over its delay counts: the trail game calls Count after the
-// EventPoint of each count. A few counts of each step sleep until the schedule says
-// go, or until the next key-down, so a press is taken within a millisecond while the
-// pace stays exact over a long run.
+// Paces a loop of steps against a running schedule, a step lasting 1/steps_per_second.
+// The game calls Count after the EventPoint of each count of a step's delay; the Count
+// of the step's last count (counts_per_step) sleeps once, until the step's deadline.
+// Every other Count is one comparison. A key-down ends the sleep at once: the press is
+// taken there (its handler runs, a pause holds the game) and the sleep goes on to the
+// deadline, so a turn is taken within a millisecond and the pace stays exact over a
+// long run. With counts_per_step 1, each Count is one paced step.
 class StepPacer {
  public:
   StepPacer(double steps_per_second, int counts_per_step);
-  void Count(float count);
+  void Count(float count) {
+    if (count >= last_count_) [[unlikely]]
+      WaitForDeadline();
+  }
 
  private:
+  void WaitForDeadline();
+
   uint64_t step_ns_;
-  int counts_per_step_;
-  int counts_per_slice_;
-  uint64_t step_start_ = 0;
+  float last_count_;
+  uint64_t deadline_ = 0;  // the last step's; the next one starts there
   bool started_ = false;
 };
 

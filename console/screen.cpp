@@ -62,7 +62,7 @@ void SetScreenMode(ScreenMode mode) {
   c.colour = 15;
   c.cursor_row = 1;
   c.cursor_column = 1;
-  c.dirty = true;
+  c.MarkChanged(0, c.height);
 }
 
 void SetColour(int colour) {
@@ -77,7 +77,7 @@ void ClearScreen() {
   std::fill(c.grid_colour.begin(), c.grid_colour.end(), 0);
   c.cursor_row = 1;
   c.cursor_column = 1;
-  c.dirty = c.mode != ScreenMode::kNone;
+  if (c.mode != ScreenMode::kNone) c.MarkChanged(0, c.height);
 }
 
 void DrawCharAt(int row, int column, uint8_t character) {
@@ -97,7 +97,7 @@ void DrawCharAt(int row, int column, uint8_t character) {
   const size_t cell = static_cast<size_t>(row - 1) * c.columns + (column - 1);
   c.grid[cell] = character;
   c.grid_colour[cell] = static_cast<uint8_t>(c.colour);
-  c.dirty = true;
+  c.MarkChanged(y0, y0 + c.cell_height);
 }
 
 void XorCell(int row, int column, bool lower_half) {
@@ -110,7 +110,7 @@ void XorCell(int row, int column, bool lower_half) {
     uint8_t* line = &c.pixels[static_cast<size_t>(y0 + gy) * c.width + x0];
     for (int gx = 0; gx < 8; ++gx) line[gx] ^= static_cast<uint8_t>(c.colour);
   }
-  c.dirty = true;
+  c.MarkChanged(y0 + (lower_half ? c.cell_height / 2 : 0), y0 + c.cell_height);
 }
 
 void ScrollUp() {
@@ -125,7 +125,7 @@ void ScrollUp() {
   std::fill_n(c.grid.data() + grid_row * (last - 1), grid_row, ' ');
   std::memmove(c.grid_colour.data(), c.grid_colour.data() + grid_row, grid_row * (last - 1));
   std::fill_n(c.grid_colour.data() + grid_row * (last - 1), grid_row, 0);
-  c.dirty = true;
+  c.MarkChanged(0, last * c.cell_height);
 }
 
 void EndLine() {

@@ -60,7 +60,16 @@ struct ConsoleState {
   std::vector<uint8_t> pixels;
   std::vector<uint8_t> grid;         // characters last drawn into each cell
   std::vector<uint8_t> grid_colour;  // their colours
-  bool dirty = false;
+  // The pixel rows written since the last Present: first_changed to end_changed - 1.
+  int first_changed = 0, end_changed = 0;
+  void MarkChanged(int first_row, int end_row) {
+    if (end_changed <= first_changed) {
+      first_changed = first_row, end_changed = end_row;
+      return;
+    }
+    if (first_row < first_changed) first_changed = first_row;
+    if (end_row > end_changed) end_changed = end_row;
+  }
 
   // Redirected output: the current row's text, written out at each line end.
   bool output_redirected = false;

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace quorvane::host {
 
@@ -22,18 +23,19 @@ bool IsRedirected(int fd) {
 }
 
 Waiter::Waiter() : event_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-  if (event_fd_ < 0) {
-    // Without it no wait could be woken; the game cannot run.
-    std::perror("quorvane: eventfd");
-    std::abort();
-  }
+  if (event_fd_ < 0) errno_ = errno;
 }
 
 Waiter::~Waiter() {
-  close(event_fd_);
+  if (event_fd_ >= 0) close(event_fd_);
+}
+
+std::string Waiter::error() const {
+  return std::string("eventfd: ") + std::strerror(errno_);
 }
 
 void Waiter::Wake() {
+  if (event_fd_ < 0) return;
   const uint64_t one = 1;
   // A full counter (EAGAIN) already means "woken"; nothing else can fail here.
   ssize_t ignored = write(event_fd_, &one, sizeof one);
@@ -52,10 +54,14 @@ void Waiter::WaitUntil(uint64_t deadline_ns, bool watch_stdin) {
     timeout_ptr = &timeout;
   }
   // One sleep only: EINTR, readiness, hang-up and the deadline all simply return.
-  ppoll(fds, watch_stdin ? 2 : 1, timeout_ptr, nullptr);
-  uint64_t count;
-  ssize_t ignored = read(event_fd_, &count, sizeof count);
-  (void)ignored;
+  const int ready = ppoll(fds, watch_stdin ? 2 : 1, timeout_ptr, nullptr);
+  // The wakes are used up only when there are any: a wait that ends at its deadline
+  // costs no read.
+  if (ready > 0 && (fds[0].revents & POLLIN)) {
+    uint64_t count;
+    ssize_t ignored = read(event_fd_, &count, sizeof count);
+    (void)ignored;
+  }
 }
 
 long ReadInput(uint8_t* buffer, size_t n) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "host/host.h"
@@ -23,6 +24,11 @@ class Waiter {
   Waiter(const Waiter&) = delete;
   Waiter& operator=(const Waiter&) = delete;
 
+  // False when the descriptor could not be made (too many open files...): no wait
+  // could be woken, so the game cannot run. error() says why.
+  bool ok() const { return event_fd_ >= 0; }
+  std::string error() const;
+
   // Any thread; only writes to an eventfd, so it never blocks.
   void Wake();
   // Sleeps once (no retry loop: a hung-up standard input, which polls ready forever,
@@ -32,6 +38,7 @@ class Waiter {
 
  private:
   int event_fd_ = -1;
+  int errno_ = 0;
 };
 
 // Reads up to n bytes of standard input without blocking and without making the shared

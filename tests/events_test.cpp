@@ -345,5 +345,44 @@ TEST(Dispatch, PressesRunTheirHandlersAtEventPoints) {
   }
 }
 
+// The pacer sleeps once a step, at the step's last count, until the step's deadline;
+// a key wakes it, is taken there, and the sleep goes on to the same deadline.
+int g_pacer_handler_runs = 0;
+TEST(StepPacer, OneWaitAStepAndAKeyTakenInsideIt) {
+  struct Case {
+    const char* name;
+    int counts_per_step;
+    int steps;
+    std::vector<uint64_t> presses;  // of Up, at these times
+  };
+  constexpr uint64_t kStepNs = 10 * kMs;
+  const Case cases[] = {
+      {"a step of 9000 counts", 9000, 3, {}},
+      {"a step of one count", 1, 5, {}},
+      {"a key in the second step", 9000, 3, {kStepNs + 4 * kMs}},
+      {"two keys in one step", 1, 3, {2 * kMs, 7 * kMs}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayScreen screen;
+    g_pacer_handler_runs = 0;
+    console::EnableArrowKey(console::kArrowUp);
+    console::OnArrowKey(console::kArrowUp, [] { ++g_pacer_handler_runs; });
+    for (uint64_t at : c.presses) screen.host.PressAt(at, Arrow(0x48));
+    int waits = 0;
+    screen.host.on_wait = [&] { ++waits; };
+    console::StepPacer pacer(100, c.counts_per_step);
+    for (int step = 1; step <= c.steps; ++step) {
+      for (float count = 1; count <= static_cast<float>(c.counts_per_step); count = count + 1) {
+        console::EventPoint();
+        pacer.Count(count);
+      }
+      EXPECT_EQ(screen.host.now(), static_cast<uint64_t>(step) * kStepNs) << "step " << step;
+    }
+    EXPECT_EQ(waits, c.steps + static_cast<int>(c.presses.size()));
+    EXPECT_EQ(g_pacer_handler_runs, static_cast<int>(c.presses.size()));
+  }
+}
+
 }  // namespace
 }  // namespace quorvane::testing

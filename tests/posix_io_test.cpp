@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -104,6 +105,31 @@ TEST(PosixIo, WaitEndsOnWakeFromAnotherThreadAndOnInput) {
   // A deadline in the past returns at once too.
   waiter.WaitUntil(MonotonicNanos(), false);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// Out of descriptors, the waiter says so instead of ending the process, so the host
+// can print its one line and exit 1.
+TEST(PosixIo, AWaiterWithoutADescriptorSaysWhy) {
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // Every descriptor from here on is taken: the limit is the lowest free one.
+  const int lowest_free = dup(0);
+  ASSERT_GE(lowest_free, 0);
+  close(lowest_free);
+  struct rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  {
+    Waiter waiter;
+    const bool ok = waiter.ok();
+    const std::string error = waiter.error();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("eventfd"), std::string::npos) << error;
+    waiter.Wake();  // does nothing, and does not fail
+  }
+  Waiter waiter;
+  EXPECT_TRUE(waiter.ok());
 }
 
 TEST(PosixIo, OutputStopsQuietlyAfterAFailedWrite) {

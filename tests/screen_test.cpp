@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/events.h"
+#include "console/keyboard.h"
 #include "harness.h"
 
 namespace quorvane::testing {
@@ -366,6 +368,50 @@ TEST(RedirectedOutput, PrintedLinesArriveAsUtf8WithPcGlyphs) {
   // U+263A for byte 1 and U+2302 for byte 127, as the screen shows them.
   EXPECT_EQ(run.host.output(), "abc\n\n\xE2\x98\xBAz\xE2\x8C\x82-2.5 \n");
   EXPECT_EQ(ConsoleRun::Row(1), "abc");
+}
+
+// The host is told which rows changed and takes only those (as a window does): after
+// each kind of write and the wait that shows it, what the host has is the screen.
+TEST(ChangedRows, TheHostGetsEveryWrite) {
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"a pixel", [] { console::SetPixel(300, 477, 13); }},
+      {"a circle past the edges", [] { console::DrawCircle(320, 240, 300, 2); }},
+      {"text", [] { PrintText("Bypass security", true); }},
+      {"text that scrolls",
+       [] {
+         for (int i = 0; i < 40; ++i) PrintNumber(static_cast<float>(i), true);
+       }},
+      {"a cleared screen", [] { console::ClearScreen(); }},
+      {"the other mode", [] { console::SetScreenMode(kTitleMode); }},
+  };
+  ConsoleRun run;
+  console::SetScreenMode(kPlayMode);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.write();
+    console::Pause(1);
+    EXPECT_EQ(run.host.last_frame(), AllPixels());
+  }
+}
+
+// The line entry's echo and cursor: at every wait for a key the host has the screen.
+TEST(ChangedRows, TheEntryAndItsCursorReachTheHost) {
+  ConsoleRun run;
+  console::SetScreenMode(kPlayMode);
+  for (int i = 0; i < 29; ++i) PrintText("x", true);  // the entry starts on the last row
+  run.host.TypeAt(1 * kMs, "Annabel\b\b\r");
+  int waits = 0, differing = 0;
+  run.host.on_wait = [&] {
+    ++waits;
+    if (run.host.last_frame() != AllPixels()) ++differing;
+  };
+  run.Run([] { console::LineInput("What is your name"); });
+  EXPECT_GT(waits, 5);
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

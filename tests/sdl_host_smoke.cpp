@@ -3,15 +3,24 @@
 //   sdl_host_smoke [--stubborn] [--renderer]  runs the host (through the 3D renderer with
 //                                   --renderer): a beep and a 320x200 test frame, then
 //                                   after the key N a 640x480 one; logs keys, T draws a
-//                                   trail into it, H gives the display back; ends on quit
+//                                   trail into it, H gives the display back, G wipes the
+//                                   trail in two frames and gives the display back at
+//                                   once; ends on quit
 //                                   (never, when stubborn)
 //   sdl_host_smoke --check W H [--window ID] [--trail N] [--save FILE.ppm]
 //                                   checks the screen (or the window's area) shows the
 //                                   W x H test frame, with the first N pixels of the trail
 //                                   when 640x480, as the host should draw it
+//   sdl_host_smoke --last ID W H [--trail N]
+//                                   keeps the window's last picture (through the
+//                                   Composite extension, as a compositor keeps it for a
+//                                   closing animation) and checks it once the window
+//                                   goes: the last frame drawn before it went
 //   sdl_host_smoke --close ID       asks the window to close, as a window manager would
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -131,6 +140,20 @@ void Game(Host& host) {
     const std::string typed = LogKeys(host, sink);
     // H gives the display back.
     if (typed.find('h') != std::string::npos) host.ReleaseDisplay();
+    // G wipes the trail off in two frames 3 ms apart, within one display refresh, and
+    // gives the display back at once: the second frame must reach the window before it
+    // goes, although the display shows a frame only once a refresh.
+    if (typed.find('g') != std::string::npos) {
+      const std::vector<uint8_t> plain = Frame(640, 480);
+      std::copy(plain.begin(), plain.begin() + 241 * 640, frame.begin());
+      host.Present(frame.data(), 640, 480, 0, 241);
+      const uint64_t later = host.MonotonicNanos() + 3000000;
+      while (host.MonotonicNanos() < later) host.WaitUntil(later, false);
+      frame = plain;
+      host.Present(frame.data(), 640, 480, 241, 480);
+      host.ReleaseDisplay();
+      host.WriteOutput("released\n");
+    }
     // T draws the trail, one pixel a frame; each frame is given whole, as the console does.
     if (typed.find('t') != std::string::npos) {
       const uint64_t start = host.MonotonicNanos();
@@ -172,6 +195,8 @@ int MaskShift(unsigned long mask) {
   return shift;
 }
 
+bool FromImage(XImage* image, Shot* shot);
+
 bool Grab(Display* display, Window window, Shot* shot) {
   Window root = DefaultRootWindow(display);
   int x = 0, y = 0;
@@ -187,8 +212,13 @@ bool Grab(Display* display, Window window, Shot* shot) {
     XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
     w = attributes.width, h = attributes.height;
   }
-  XImage* image = XGetImage(display, root, x, y, w, h, AllPlanes, ZPixmap);
+  return FromImage(XGetImage(display, root, x, y, w, h, AllPlanes, ZPixmap), shot);
+}
+
+// Takes (and frees) an image of the screen's format.
+bool FromImage(XImage* image, Shot* shot) {
   if (!image) return false;
+  const unsigned w = static_cast<unsigned>(image->width), h = static_cast<unsigned>(image->height);
   shot->width = static_cast<int>(w);
   shot->height = static_cast<int>(h);
   shot->pixels.resize(static_cast<size_t>(w) * h);
@@ -318,6 +348,65 @@ int CheckMain(int argc, char** argv) {
   return Check(shot, fw, fh);
 }
 
+// A pixmap's image has no visual, so Xlib leaves its colour masks empty: they are the
+// screen's.
+XImage* PixmapImage(Display* display, Pixmap pixmap, unsigned w, unsigned h) {
+  XImage* image = XGetImage(display, pixmap, 0, 0, w, h, AllPlanes, ZPixmap);
+  if (image && image->red_mask == 0) {
+    const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    image->red_mask = visual->red_mask;
+    image->green_mask = visual->green_mask;
+    image->blue_mask = visual->blue_mask;
+  }
+  return image;
+}
+
+int LastMain(int argc, char** argv) {
+  if (argc < 5) return 2;
+  const Window window = std::strtoul(argv[2], nullptr, 0);
+  const int fw = std::atoi(argv[3]), fh = std::atoi(argv[4]);
+  if (argc >= 7 && std::strcmp(argv[5], "--trail") == 0) g_trail = std::atoi(argv[6]);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 2;
+  int event_base, error_base;
+  int major = 0, minor = 4;
+  if (!XCompositeQueryExtension(display, &event_base, &error_base) ||
+      !XCompositeQueryVersion(display, &major, &minor)) {
+    std::printf("no Composite extension\n");
+    return 2;
+  }
+  // The window's picture goes to a pixmap of its own, which outlives its unmapping.
+  XSelectInput(display, window, StructureNotifyMask);
+  XCompositeRedirectWindow(display, window, CompositeRedirectAutomatic);
+  const Pixmap pixmap = XCompositeNameWindowPixmap(display, window);
+  // The new pixmap starts blank: the window is exposed, so its client draws it all anew.
+  XClearArea(display, window, 0, 0, 0, 0, True);
+  XSync(display, False);
+  std::printf("watching\n");
+  std::fflush(stdout);
+  for (;;) {
+    struct pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+    if (XPending(display) == 0 && poll(&fd, 1, 10000) <= 0) {
+      std::printf("the window did not go within 10 s\n");
+      return 1;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == UnmapNotify || event.type == DestroyNotify) break;
+  }
+  Window root;
+  int x, y;
+  unsigned w, h, border, depth;
+  Shot shot;
+  if (!XGetGeometry(display, pixmap, &root, &x, &y, &w, &h, &border, &depth) ||
+      !FromImage(PixmapImage(display, pixmap, w, h), &shot)) {
+    std::printf("could not read the window's last picture\n");
+    return 2;
+  }
+  XCloseDisplay(display);
+  return Check(shot, fw, fh);
+}
+
 int CloseMain(const char* id) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 2;
@@ -339,6 +428,7 @@ int CloseMain(const char* id) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) return CheckMain(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "--close") == 0) return CloseMain(argv[2]);
+  if (argc >= 2 && std::strcmp(argv[1], "--last") == 0) return LastMain(argc, argv);
   quorvane::host::SdlOptions options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--stubborn") == 0) g_stubborn = true;

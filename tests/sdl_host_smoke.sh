@@ -1,7 +1,7 @@
 #!/bin/bash
 # The SDL host under a virtual X display: picture, a trail of one-pixel changes, keys,
 # Alt+Enter, resizing and the ways to quit; the stuck case draws through the renderer.
-#   sdl_host_smoke.sh close|sigterm|stuck|nodisplay PATH/TO/sdl_host_smoke
+#   sdl_host_smoke.sh close|sigterm|stuck|release|nodisplay PATH/TO/sdl_host_smoke
 set -u
 # xdotool reads its text in the locale's encoding: UTF-8 whatever the caller has set.
 export LC_ALL=C.UTF-8
@@ -116,7 +116,7 @@ case "$case_name" in
     grep -q "xvfb-run" "$work/stderr" || fail "the line does not say how to run"
     cat "$work/stderr"
     ;;
-  close | sigterm | stuck)
+  close | sigterm | stuck | release)
     if [ -z "${SMOKE_INNER:-}" ]; then
       for tool in xvfb-run Xvfb xdotool; do
         command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -131,6 +131,7 @@ case "$case_name" in
       sigterm) SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/beep.raw" start ;;
       # The renderer fallback, for windows without a surface of their own.
       stuck) start --stubborn --renderer ;;
+      release) start ;;
     esac
     if [ "$case_name" = close ]; then
       # Nothing changes on screen: the host must sleep, not spin (ticks are 10 ms).
@@ -179,6 +180,17 @@ KEYS
       expect_shown 640 480 --trail 200
       grep -q "ext=0 scan=28" "$work/stdout" && fail "Alt+Enter reached the game"
       "$bin" --close "$wid" || fail "could not send the close request"
+    elif [ "$case_name" = release ]; then
+      # The frame presented just before ReleaseDisplay, without the trail, reached the
+      # window before it went.
+      "$bin" --last "$wid" 640 480 >"$work/last" &
+      watcher=$!
+      poll 5 grep -qx watching "$work/last" || fail "the watcher did not start: $(cat "$work/last")"
+      xdotool key g || fail "xdotool could not press G"
+      poll 5 has_line released || fail "G did not reach the game"
+      wait "$watcher" || fail "the window's last picture: $(cat "$work/last")"
+      cat "$work/last"
+      kill -TERM "$pid"
     elif [ "$case_name" = sigterm ]; then
       # The beep: 120 ms of 800 Hz square wave at 48 kHz is 5760 samples away from zero.
       poll 5 beep_played || fail "no beep"

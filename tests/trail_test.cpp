@@ -43,12 +43,14 @@ struct TrailRun : ConsoleRun {
   void Play() {
     Run([] { game::RunTrailGame(); });
   }
-  // The heading at the first wait at or after virtual time t.
+  // The heading at the last wait at or before virtual time t.
   char HeadingAt(uint64_t t) const {
+    char found = '?';
     for (auto [at, heading] : headings) {
-      if (at >= t) return heading;
+      if (at > t) break;
+      found = heading;
     }
-    return '?';
+    return found;
   }
 };
 
@@ -98,7 +100,11 @@ TEST(Trail, WithNoKeyItRunsRightFrom201ToTheBoundAtAHundredStepsASecond) {
   EXPECT_EQ(ConsoleRun::Pixel(200, 200), 0) << "the start is not lit by the first step";
   for (int x = 201; x < 450; ++x) EXPECT_EQ(ConsoleRun::Pixel(x, 200), 13) << x;
   ExpectBurstAt(600, 200);
-  // 400 steps, each with its delay; the 401st finds its own pixel lit; then the burst.
+  // 400 steps, each with its delay, which sleeps once; the 401st finds its own pixel lit;
+  // then the burst.
+  int waits_in_steps = 0;
+  for (auto [at, heading] : trail.headings) waits_in_steps += at < 400 * kStep;
+  EXPECT_EQ(waits_in_steps, 400);
   EXPECT_NEAR(static_cast<double>(trail.host.now()), 400.0 * kStep + kBurst, 3.0 * kMs);
   EXPECT_EQ(ConsoleRun::Row(1), "Game Over!!!");
   EXPECT_EQ(console::CellColour(1, 1), 15);

@@ -14,6 +14,7 @@ xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$fifo_dir"' EXIT
 read -r -t 20 number <"$fifo_dir/display" || { cat "$fifo_dir/log" >&2; exit 1; }
 export DISPLAY=":$number"
+export XVFB_PID=$xvfb  # for a case that takes the display away
 unset WAYLAND_DISPLAY
 set +e
 "$@"

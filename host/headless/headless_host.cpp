@@ -44,8 +44,22 @@ void HeadlessHost::SetInput(std::string bytes, bool ended) {
   input_ended_ = ended;
 }
 
-void HeadlessHost::Present(const uint8_t* pixels, int width, int height, int, int) {
-  frame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
+void HeadlessHost::Present(const uint8_t* pixels, int width, int height, int first_row,
+                           int end_row) {
+  // Only the rows named as changed are taken, as a real host does: a row written and
+  // not named stays as it was shown before.
+  const size_t size = static_cast<size_t>(width) * height;
+  if (width != frame_width_ || frame_.size() != size) {
+    frame_.assign(pixels, pixels + size);
+    frame_width_ = width;
+  } else {
+    first_row = std::max(first_row, 0);
+    end_row = std::min(end_row, height);
+    for (int y = first_row; y < end_row; ++y) {
+      const size_t at = static_cast<size_t>(y) * width;
+      std::memcpy(frame_.data() + at, pixels + at, static_cast<size_t>(width));
+    }
+  }
   released_ = false;  // a frame after ReleaseDisplay takes the display again
 }
 

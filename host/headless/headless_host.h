@@ -37,8 +37,8 @@ class HeadlessHost final : public Host {
   const std::string& output() const { return output_; }
   int beeps() const { return beeps_.load(); }
   bool released() const { return released_; }
-  // The last frame presented, and the last one before the display was given back: what
-  // the player saw last.
+  // The frame as presented so far (the rows each Present named as changed), and as it
+  // was when the display was given back: what the player saw last.
   const std::vector<uint8_t>& last_frame() const { return frame_; }
   const std::vector<uint8_t>& frame_at_release() const { return frame_at_release_; }
   uint64_t now() const { return now_; }
@@ -80,6 +80,7 @@ class HeadlessHost final : public Host {
   bool released_ = false;
   std::vector<uint8_t> frame_;
   std::vector<uint8_t> frame_at_release_;
+  int frame_width_ = 0;
 };
 
 // The time of day a count of hundredths of a second since midnight stands for (any

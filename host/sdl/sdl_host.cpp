@@ -1,6 +1,13 @@
 #include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
+#ifndef SDL_VIDEO_DRIVER_X11
+#define SDL_VIDEO_DRIVER_X11 1  // the X11 part of SDL_syswm.h: the X event of a key press
+#endif
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +21,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,29 +32,132 @@
 namespace quorvane::host {
 namespace {
 
-// Set by SIGINT, SIGTERM and SIGHUP; the main loop looks at it at least every 100 ms.
-std::atomic<int> g_quit_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
-
-extern "C" void OnQuitSignal(int signal_number) {
-  g_quit_signal.store(signal_number, std::memory_order_relaxed);
+// SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken by one thread that
+// sleeps in sigwait, so that nothing polls for them.
+sigset_t QuitSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal_number);
+  return set;
 }
 
-void InstallQuitSignals() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = OnQuitSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
-}
+// Only while the mask is being put back at the end: a quit signal still pending then
+// is simply dropped, as the run is over.
+extern "C" void IgnoreLateSignal(int) {}
 
-// The one line a run without a display leaves.
+class SignalThread {
+ public:
+  // Blocks the signals in the calling thread, and so in every thread it starts later.
+  SignalThread() {
+    const sigset_t set = QuitSignals();
+    pthread_sigmask(SIG_BLOCK, &set, &old_mask_);
+  }
+  ~SignalThread() {
+    Stop();
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = IgnoreLateSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+  // Starts the thread; `on_signal` runs on it for each quit signal. False when it
+  // cannot be started.
+  bool Start(std::function<void()> on_signal) {
+    on_signal_ = std::move(on_signal);
+    try {
+      thread_ = std::thread([this] {
+        const sigset_t set = QuitSignals();
+        for (;;) {
+          int signal_number = 0;
+          if (sigwait(&set, &signal_number) != 0) continue;
+          if (stopping_.load()) return;
+          on_signal_();
+        }
+      });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    stopping_.store(true);
+    pthread_kill(thread_.native_handle(), SIGTERM);
+    thread_.join();
+  }
+
+ private:
+  sigset_t old_mask_;
+  std::function<void()> on_signal_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// The one line a run without a display leaves, naming the program as it was started.
 void SayNoDisplay(const char* why) {
   std::fprintf(stderr,
                "quorvane: no usable display (%s); to run without a screen use a virtual "
-               "display, e.g. xvfb-run build/quorvane\n",
-               why);
+               "display, e.g. xvfb-run %s\n",
+               why, program_invocation_name);
+}
+
+// The display went away under the running game (the X server ended, or another client
+// killed the window's connection): one line, and the process ends at once with status
+// 1. Nothing is unwound: the game thread may be anywhere, and the static destructors
+// that exit() would run must not race it.
+[[noreturn]] void EndForLostDisplay(const char* why) {
+  // The main thread and the game thread (waking the main one) can meet the broken
+  // connection at once: the first says it, the other waits for the end.
+  static std::atomic<bool> said{false};
+  if (said.exchange(true)) {
+    for (;;) ::pause();
+  }
+  std::fprintf(stderr, "quorvane: the display went away (%s)\n", why);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+// Xlib's own handlers print their report and call exit(): ours end the same way on
+// every thread and in every state. Set on the libX11 that SDL's X11 driver loaded.
+struct XErrorEventHead {  // the start of Xlib's XErrorEvent
+  int type;
+  void* display;
+  unsigned long resourceid;
+  unsigned long serial;
+  unsigned char error_code;
+  unsigned char request_code;
+  unsigned char minor_code;
+};
+using XGetErrorTextFn = int (*)(void*, int, char*, int);
+XGetErrorTextFn g_x_get_error_text = nullptr;
+
+extern "C" int OnXIoError(void*) {
+  EndForLostDisplay("the connection to the X server was lost");
+}
+
+extern "C" int OnXError(void* display, XErrorEventHead* event) {
+  char text[160] = "";
+  if (g_x_get_error_text) g_x_get_error_text(display, event->error_code, text, sizeof text);
+  char why[256];
+  std::snprintf(why, sizeof why, "X error %s on request %d", text[0] ? text : "?",
+                event->request_code);
+  EndForLostDisplay(why);
+}
+
+void HandleXErrors() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!x11) return;
+  using IoHandler = int (*)(void*);
+  using ErrorHandler = int (*)(void*, XErrorEventHead*);
+  auto set_io = reinterpret_cast<IoHandler (*)(IoHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+  auto set_error = reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
+  g_x_get_error_text = reinterpret_cast<XGetErrorTextFn>(dlsym(x11, "XGetErrorText"));
+  if (set_io) set_io(OnXIoError);
+  if (set_error) set_error(OnXError);
+  dlclose(x11);  // SDL holds its own reference
 }
 
 bool IsSet(const char* variable) {
@@ -85,7 +196,6 @@ bool MayHaveAudio() {
   return false;
 }
 
-constexpr Uint32 kSignalPollMs = 100;
 constexpr auto kGameGrace = std::chrono::milliseconds(500);
 
 // The PC speaker's beep: a short square wave, queued on a device opened at start.
@@ -117,19 +227,27 @@ class Beeper {
     SDL_QueueAudio(device_, tone_.data(), static_cast<Uint32>(tone_.size() * sizeof(int16_t)));
     SDL_PauseAudioDevice(device_, 0);
     playing_ = true;
+    check_at_ns_ = MonotonicNanos() + kToneNs;
   }
   // Main thread: keeps the device paused between beeps.
   void PauseWhenDone() {
-    if (playing_ && SDL_GetQueuedAudioSize(device_) == 0) {
+    if (!playing_ || MonotonicNanos() < check_at_ns_) return;
+    if (SDL_GetQueuedAudioSize(device_) == 0) {
       SDL_PauseAudioDevice(device_, 1);
       playing_ = false;
+    } else {
+      check_at_ns_ = MonotonicNanos() + kToneNs / 4;
     }
   }
+  // Main thread: when PauseWhenDone wants to look again; kNoDeadline when not playing.
+  uint64_t check_at_ns() const { return playing_ ? check_at_ns_ : kNoDeadline; }
 
  private:
   SDL_AudioDeviceID device_ = 0;
+  static constexpr uint64_t kToneNs = 130'000'000;  // the tone and a little more
   std::vector<int16_t> tone_;
   bool playing_ = false;
+  uint64_t check_at_ns_ = 0;
 };
 
 class SdlHost final : public Host {
@@ -141,6 +259,8 @@ class SdlHost final : public Host {
           if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
         }) {}
 
+  // Whether the host has what it cannot run without; if not, says why in *error.
+  bool Ready(std::string* error) const;
   int Run(const std::function<void(Host&)>& game, const SdlOptions& options);
 
   void Attach(KeyboardSink* sink) override {
@@ -165,6 +285,12 @@ class SdlHost final : public Host {
   long ReadInput(uint8_t* buffer, size_t n) override { return host::ReadInput(buffer, n); }
   void WriteOutput(std::string_view utf8) override { output_.Write(utf8); }
 
+  // The signal thread: SIGINT, SIGTERM or SIGHUP came.
+  void OnQuitSignal() {
+    RequestQuit();
+    WakeMain();
+  }
+
  private:
   void WakeMain();
   void DeliverQuit();
@@ -188,20 +314,11 @@ class SdlHost final : public Host {
   // Set while the main thread sleeps until a refresh no more than one away, after which
   // it takes any frame anyway: a frame then needs no wake of its own.
   std::atomic<bool> refresh_pending_{false};
-
-  // Game thread only: the last frame given, to find what the next one changes.
-  std::vector<uint8_t> presented_;
-  int presented_width_ = 0;
-  int presented_height_ = 0;
-
-  // Handed from the game thread to the main thread: the latest frame whole, and the box
-  // of it that changed since the main thread last took it.
-  std::mutex frame_mutex_;
-  std::vector<uint8_t> next_frame_;
-  int next_width_ = 0;
-  int next_height_ = 0;
-  FrameBox next_changed_;
-  bool display_wanted_ = true;
+  // Cleared by ReleaseDisplay, set again by the next Present.
+  std::atomic<bool> display_wanted_{true};
+  // Alt+Enter asks for the other of full screen and a window; requests that come faster
+  // than the window system carries them out collapse into the last state asked for.
+  bool fullscreen_wanted_ = true;
 
   // The end of the game thread.
   std::mutex game_mutex_;
@@ -214,6 +331,7 @@ class SdlHost final : public Host {
   Beeper beeper_;
   KeyTranslator keys_;
   SDL_Scancode alt_enter_key_ = SDL_SCANCODE_UNKNOWN;
+  bool x_alt_held_ = false;  // Alt in the X server's state of the last key press
 };
 
 void SdlHost::WakeMain() {
@@ -225,44 +343,26 @@ void SdlHost::WakeMain() {
   if (SDL_PushEvent(&event) != 1) wake_outstanding_.store(false);
 }
 
-void SdlHost::Present(const uint8_t* pixels, int width, int height, int, int) {
+void SdlHost::Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) {
   if (!pixels || width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
-  // What changed, found here on the game thread, so that only that crosses: a step of
-  // the light trail is one pixel of a 640x480 frame.
-  FrameBox changed;
-  if (width != presented_width_ || height != presented_height_) {
-    presented_.assign(pixels, pixels + static_cast<size_t>(width) * height);
-    presented_width_ = width;
-    presented_height_ = height;
-    changed = {0, 0, width, height};
-  } else {
-    changed = CopyChanges(pixels, width, height, presented_.data());
-  }
-  bool reshow;
-  {
-    std::lock_guard<std::mutex> lock(frame_mutex_);
-    if (!changed.empty()) {
-      if (width != next_width_ || height != next_height_) {
-        next_frame_.resize(static_cast<size_t>(width) * height);
-        next_width_ = width;
-        next_height_ = height;
-        next_changed_ = changed = {0, 0, width, height};
-      }
-      CopyBox(presented_.data(), width, changed, next_frame_.data());
-      next_changed_.Add(changed);
-    }
-    reshow = !display_wanted_;
-    display_wanted_ = true;  // a frame after ReleaseDisplay takes the display again
-  }
-  if (reshow || (!changed.empty() && !refresh_pending_.load())) WakeMain();
+  // Only the rows the console names are compared and copied: a step of the light trail
+  // is one row of a 640x480 frame.
+  const bool changed = display_.TakeRows(pixels, width, height, first_row, end_row);
+  const bool reshow = !display_wanted_.exchange(true);  // a frame after ReleaseDisplay
+  if (reshow || (changed && !refresh_pending_.load())) WakeMain();
 }
 
 void SdlHost::ReleaseDisplay() {
-  {
-    std::lock_guard<std::mutex> lock(frame_mutex_);
-    display_wanted_ = false;
-  }
+  display_wanted_.store(false);
   WakeMain();
+}
+
+bool SdlHost::Ready(std::string* error) const {
+  if (!waiter_.ok()) {
+    *error = "no wake-up descriptor for the game's waits: " + waiter_.error();
+    return false;
+  }
+  return true;
 }
 
 void SdlHost::DeliverQuit() {
@@ -277,19 +377,12 @@ void SdlHost::RequestQuit() {
   DeliverQuit();
 }
 
-// Main thread: takes the frame and the requests the game thread left.
+// Main thread: takes the requests the game thread left.
 void SdlHost::TakeGameThreadWork() {
   wake_outstanding_.store(false);  // before looking, so a later request wakes again
-  bool wanted;
-  {
-    std::lock_guard<std::mutex> lock(frame_mutex_);
-    // Only copied here; it is drawn at the next refresh, with any frames that follow sooner.
-    if (!next_changed_.empty()) {
-      display_.SetFrame(next_frame_.data(), next_width_, next_height_, next_changed_);
-      next_changed_ = FrameBox{};
-    }
-    wanted = display_wanted_;
-  }
+  const bool wanted = display_wanted_.load();
+  // Every frame presented before the display is given back reaches the screen first.
+  if (!wanted) display_.Update(host::MonotonicNanos(), true);
   display_.SetVisible(wanted);
   if (beep_requested_.exchange(false)) beeper_.Play();
   beeper_.PauseWhenDone();
@@ -297,8 +390,16 @@ void SdlHost::TakeGameThreadWork() {
 
 void SdlHost::Handle(const SDL_Event& event) {
   // Text belongs to the key-down just before it; anything else ends that wait.
-  if (event.type != SDL_TEXTINPUT) keys_.Flush();
+  if (event.type != SDL_TEXTINPUT && event.type != SDL_SYSWMEVENT) keys_.Flush();
   switch (event.type) {
+    case SDL_SYSWMEVENT: {
+      // Comes just before the SDL events made from the same X event.
+      const SDL_SysWMmsg* msg = event.syswm.msg;
+      if (msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == KeyPress) {
+        x_alt_held_ = msg->msg.x11.event.xkey.state & Mod1Mask;
+      }
+      break;
+    }
     case SDL_QUIT:
       RequestQuit();
       break;
@@ -325,9 +426,14 @@ void SdlHost::Handle(const SDL_Event& event) {
       const SDL_Keysym& sym = event.key.keysym;
       const bool enter =
           sym.scancode == SDL_SCANCODE_RETURN || sym.scancode == SDL_SCANCODE_KP_ENTER;
-      if (enter && (sym.mod & KMOD_ALT) && !(sym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI))) {
+      // SDL forgets a held Alt when the focus moves for a moment, as it does while the
+      // window changes between full screen and a window: the X server's own state of
+      // the key press counts too.
+      const bool alt = (sym.mod & KMOD_ALT) || x_alt_held_;
+      if (enter && alt && !(sym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI))) {
         // Alt+Enter is the host's: full screen or a window, never a key for the game.
-        if (!event.key.repeat) display_.ToggleFullScreen();
+        // Carried out once the events waiting now are taken.
+        if (!event.key.repeat) fullscreen_wanted_ = !fullscreen_wanted_;
         alt_enter_key_ = sym.scancode;
         break;
       }
@@ -362,50 +468,72 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     SayNoDisplay(error.c_str());
     return 1;
   }
+  HandleXErrors();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   beeper_.Open();
   SDL_StartTextInput();
 
-  std::thread game_thread([this, &game] {
-    int status = 0;
-    try {
-      game(*this);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "quorvane: the game stopped: %s\n", e.what());
-      status = 1;
-    }
-    {
-      std::lock_guard<std::mutex> lock(game_mutex_);
-      game_done_ = true;
-      game_status_ = status;
-    }
-    game_ended_.notify_all();
-    WakeMain();
-  });
+  std::thread game_thread;
+  try {
+    game_thread = std::thread([this, &game] {
+      int status = 0;
+      try {
+        game(*this);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvane: the game stopped: %s\n", e.what());
+        status = 1;
+      }
+      {
+        std::lock_guard<std::mutex> lock(game_mutex_);
+        game_done_ = true;
+        game_status_ = status;
+      }
+      game_ended_.notify_all();
+      WakeMain();
+    });
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "quorvane: cannot start the game's thread: %s\n", e.what());
+    return 1;
+  }
 
   for (;;) {
-    // Sleeps until an event, the signal poll, or the refresh at which the display next
-    // shows what changed, in whole milliseconds rounded up so it never wakes too soon.
-    Uint32 timeout = kSignalPollMs;
-    const int64_t due_ns = display_.DueIn(host::MonotonicNanos());
-    if (due_ns >= 0) {
-      timeout = static_cast<Uint32>(std::min<int64_t>(timeout, (due_ns + 999999) / 1000000));
+    // Sleeps until an event, or the refresh at which the display next shows what
+    // changed, or the end of a beep, in whole milliseconds rounded up so it never wakes
+    // too soon. Through the refresh after a frame was shown it waits for the next one
+    // without being woken for it (the trail's frames come faster than the refresh);
+    // after a refresh with no frame it sleeps until an event: signals and the game's
+    // requests come as events.
+    const uint64_t now = host::MonotonicNanos();
+    const int64_t due_ns = display_.DueIn(now);
+    int64_t sleep_ns = due_ns;
+    bool frames_need_no_wake = due_ns > 0;
+    if (due_ns < 0) {
+      sleep_ns = display_.RefreshLeft(now);
+      frames_need_no_wake = sleep_ns > 0;
     }
-    refresh_pending_.store(due_ns > 0 && timeout < kSignalPollMs);
+    const uint64_t beep_at = beeper_.check_at_ns();
+    if (beep_at != kNoDeadline) {
+      const int64_t beep_ns = beep_at > now ? static_cast<int64_t>(beep_at - now) : 0;
+      sleep_ns = sleep_ns < 0 ? beep_ns : std::min(sleep_ns, beep_ns);
+    }
+    const int timeout = sleep_ns < 0 ? -1 : static_cast<int>((sleep_ns + 999999) / 1000000);
+    refresh_pending_.store(frames_need_no_wake);
     SDL_Event event;
-    bool got = SDL_WaitEventTimeout(&event, static_cast<int>(timeout));
+    bool got = SDL_WaitEventTimeout(&event, timeout);
     refresh_pending_.store(false);  // before taking the game's work, so a later frame wakes
     while (got) {
       Handle(event);
       got = SDL_PollEvent(&event);
     }
     keys_.Flush();
-    if (g_quit_signal.load(std::memory_order_relaxed) != 0) RequestQuit();
     TakeGameThreadWork();
     {
       std::lock_guard<std::mutex> lock(game_mutex_);
       if (game_done_) break;
     }
     if (quit_requested_.load()) break;
+    if (fullscreen_wanted_ != display_.fullscreen()) display_.ToggleFullScreen();
     display_.Update(host::MonotonicNanos());
   }
 
@@ -434,22 +562,34 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
 int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options) {
   FillClosedStandardDescriptors();
   IgnoreSigpipe();
-  InstallQuitSignals();
-  // Our own handlers catch SIGINT, SIGTERM and SIGHUP alike.
+  // Before any thread starts, so that every thread has the quit signals blocked.
+  SignalThread signals;
+  // Our own thread takes SIGINT, SIGTERM and SIGHUP alike.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Quorvane");
-  if (!ChooseVideoDrivers()) {
-    SayNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
-    return 1;
-  }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    SayNoDisplay(SDL_GetError());
-    return 1;
-  }
-  int status;
+  int status = 1;
   {
     SdlHost host;
+    std::string error;
+    if (!host.Ready(&error)) {
+      std::fprintf(stderr, "quorvane: cannot start: %s\n", error.c_str());
+      return 1;
+    }
+    if (!ChooseVideoDrivers()) {
+      SayNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+      return 1;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      SayNoDisplay(SDL_GetError());
+      return 1;
+    }
+    if (!signals.Start([&host] { host.OnQuitSignal(); })) {
+      std::fprintf(stderr, "quorvane: cannot start: no thread for the quit signals\n");
+      SDL_Quit();
+      return 1;
+    }
     status = host.Run(game, options);
+    signals.Stop();
   }
   SDL_Quit();
   return status;

@@ -96,9 +96,10 @@ void FrameBox::Add(const FrameBox& other) {
   x1 = std::max(x1, other.x1), y1 = std::max(y1, other.y1);
 }
 
-FrameBox CopyChanges(const uint8_t* source, int width, int height, uint8_t* target) {
+FrameBox CopyChanges(const uint8_t* source, int width, int first_row, int end_row,
+                     uint8_t* target) {
   FrameBox box;
-  for (int y = 0; y < height; ++y) {
+  for (int y = first_row; y < end_row; ++y) {
     const uint8_t* from = source + static_cast<size_t>(y) * width;
     uint8_t* to = target + static_cast<size_t>(y) * width;
     if (std::memcmp(from, to, static_cast<size_t>(width)) == 0) continue;
@@ -110,14 +111,6 @@ FrameBox CopyChanges(const uint8_t* source, int width, int height, uint8_t* targ
     box.Add({x0, y, x1, y + 1});
   }
   return box;
-}
-
-void CopyBox(const uint8_t* source, int width, const FrameBox& box, uint8_t* target) {
-  if (box.empty()) return;
-  for (int y = box.y0; y < box.y1; ++y) {
-    const size_t at = static_cast<size_t>(y) * width + box.x0;
-    std::memcpy(target + at, source + at, static_cast<size_t>(box.x1 - box.x0));
-  }
 }
 
 std::vector<Tap> ComputeTaps(int frame, int factor, int output) {
@@ -225,8 +218,9 @@ void Display::ReadRefreshRate() {
   refresh_ns_ = 1000000000ull / static_cast<unsigned>(hertz);
 }
 
-void Display::SetFrame(const uint8_t* pixels, int width, int height, const FrameBox& changed) {
+bool Display::TakeRows(const uint8_t* pixels, int width, int height, int first_row, int end_row) {
   const size_t size = static_cast<size_t>(width) * height;
+  std::lock_guard<std::mutex> lock(mutex_);
   if (width != frame_width_ || height != frame_height_ || frame_.size() != size) {
     frame_.assign(pixels, pixels + size);
     frame_width_ = width;
@@ -234,16 +228,22 @@ void Display::SetFrame(const uint8_t* pixels, int width, int height, const Frame
     dirty_ = FrameBox{};
     redraw_ = true;
   } else {
-    CopyBox(pixels, width, changed, frame_.data());
+    const FrameBox changed = CopyChanges(pixels, width, std::max(first_row, 0),
+                                         std::min(end_row, height), frame_.data());
+    if (changed.empty()) return false;
     dirty_.Add(changed);
   }
   texture_stale_ = true;
   stalled_ = false;
+  return true;
 }
 
 void Display::Invalidate() {
-  redraw_ = true;
-  stalled_ = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    redraw_ = true;
+    stalled_ = false;
+  }
   ReadRefreshRate();  // the window may be on another display now
 }
 
@@ -252,23 +252,43 @@ bool Display::Pending() const {
 }
 
 int64_t Display::DueIn(uint64_t now_ns) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return DueInLocked(now_ns);
+}
+
+int64_t Display::DueInLocked(uint64_t now_ns) const {
   if (!visible_ || stalled_ || !Pending()) return -1;
   if (!updated_) return 0;
   const uint64_t due = last_update_ns_ + refresh_ns_;
   return now_ns >= due ? 0 : static_cast<int64_t>(due - now_ns);
 }
 
-void Display::Update(uint64_t now_ns) {
-  if (DueIn(now_ns) != 0) return;
+int64_t Display::RefreshLeft(uint64_t now_ns) const {
+  if (!visible_ || !updated_) return -1;
+  const uint64_t end = last_update_ns_ + refresh_ns_;
+  return now_ns < end ? static_cast<int64_t>(end - now_ns) : -1;
+}
+
+void Display::Update(uint64_t now_ns, bool at_once) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const int64_t due = DueInLocked(now_ns);
+  if (due < 0 || (due > 0 && !at_once)) return;
+  // Taken now: what the game changes while this is drawn waits for the next update.
+  const FrameBox dirty = dirty_;
+  const bool redraw = redraw_;
+  dirty_ = FrameBox{};
+  redraw_ = false;
   bool drawn = true;
   if (renderer_) {
-    RenderWithRenderer();
+    RenderWithRenderer(lock);
   } else {
-    drawn = DrawSurface();
+    drawn = DrawSurface(lock, dirty, redraw);
   }
-  stalled_ = !drawn;
-  redraw_ = !drawn;
-  dirty_ = FrameBox{};
+  if (!drawn) {
+    if (!lock.owns_lock()) lock.lock();
+    stalled_ = true;
+    redraw_ = true;
+  }
   last_update_ns_ = now_ns;
   updated_ = true;
 }
@@ -313,15 +333,16 @@ void Display::FillPicture(SDL_Surface* surface, int x0, int y0, int x1, int y1) 
   }
 }
 
-bool Display::DrawSurface() {
+// Called with the lock held; lets it go before the picture is sent to the window system.
+bool Display::DrawSurface(std::unique_lock<std::mutex>& lock, const FrameBox& dirty, bool redraw) {
   // Asked for each time: SDL makes it anew after the window's size changed.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return false;
   if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
-    redraw_ = true;
+    redraw = true;
   }
   const bool has_frame = !frame_.empty();
-  if (redraw_) {
+  if (redraw) {
     surface_ = surface;
     surface_width_ = surface->w;
     surface_height_ = surface->h;
@@ -334,7 +355,7 @@ bool Display::DrawSurface() {
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   SDL_Rect changed{0, 0, 0, 0};
-  if (redraw_) {
+  if (redraw) {
     const SDL_Rect& r = layout_.rect;
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
     const SDL_Rect bars[4] = {
@@ -350,7 +371,7 @@ bool Display::DrawSurface() {
       SDL_FillRect(surface, nullptr, black);
     }
     changed = {0, 0, surface->w, surface->h};
-  } else if (has_frame && !dirty_.empty()) {
+  } else if (has_frame && !dirty.empty()) {
     // The picture's columns and rows that sample a changed pixel, blends included. Both
     // taps only ever grow along the picture, so each set is one run.
     auto first_using = [](const std::vector<Tap>& taps, int from) {
@@ -364,14 +385,15 @@ bool Display::DrawSurface() {
                                                    [to](const Tap& t) { return t.first < to; }) -
                               taps.begin());
     };
-    const int x0 = first_using(columns_, dirty_.x0), x1 = end_using(columns_, dirty_.x1);
-    const int y0 = first_using(rows_, dirty_.y0), y1 = end_using(rows_, dirty_.y1);
+    const int x0 = first_using(columns_, dirty.x0), x1 = end_using(columns_, dirty.x1);
+    const int y0 = first_using(rows_, dirty.y0), y1 = end_using(rows_, dirty.y1);
     if (x1 > x0 && y1 > y0) {
       FillPicture(surface, x0, y0, x1, y1);
       changed = {layout_.rect.x + x0, layout_.rect.y + y0, x1 - x0, y1 - y0};
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  lock.unlock();
   if (changed.w <= 0 || changed.h <= 0) return true;
   return SDL_UpdateWindowSurfaceRects(window_, &changed, 1) == 0;
 }
@@ -397,7 +419,8 @@ bool Display::EnsureScaledTexture(int width, int height) {
   return scaled_ != nullptr;
 }
 
-void Display::RenderWithRenderer() {
+// Called with the lock held; lets it go once the frame is in its texture.
+void Display::RenderWithRenderer(std::unique_lock<std::mutex>& lock) {
   bool has_frame = !frame_.empty() && EnsureFrameTexture(frame_width_, frame_height_);
   if (has_frame && texture_stale_) {
     void* raw;
@@ -414,21 +437,24 @@ void Display::RenderWithRenderer() {
       has_frame = false;
     }
   }
+  const int frame_width = frame_width_;
+  const int frame_height = frame_height_;
+  lock.unlock();
   SDL_Texture* source = nullptr;
   ScreenLayout layout;
-  int source_width = frame_width_;
-  int source_height = frame_height_;
+  int source_width = frame_width;
+  int source_height = frame_height;
   if (has_frame) {
     int output_width = 0;
     int output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
     layout =
-        ComputeLayout(frame_width_, frame_height_, output_width, output_height, max_texture_size_);
+        ComputeLayout(frame_width, frame_height, output_width, output_height, max_texture_size_);
     source = frame_texture_;
     SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeNearest);
-    const int width = frame_width_ * layout.scale_x;
-    const int height = frame_height_ * layout.scale_y;
-    if (targets_ && (width != frame_width_ || height != frame_height_) &&
+    const int width = frame_width * layout.scale_x;
+    const int height = frame_height * layout.scale_y;
+    if (targets_ && (width != frame_width || height != frame_height) &&
         EnsureScaledTexture(width, height) && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
       SDL_RenderCopy(renderer_, frame_texture_, nullptr, nullptr);
       source = scaled_;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,10 @@ struct FrameBox {
   void Add(const FrameBox& other);
 };
 
-// Copies the pixels of a width x height frame that differ from `target`'s into it, and
-// returns the box around them. Unchanged rows cost one memcmp each.
-FrameBox CopyChanges(const uint8_t* source, int width, int height, uint8_t* target);
-// Copies a box of one width-wide frame into another.
-void CopyBox(const uint8_t* source, int width, const FrameBox& box, uint8_t* target);
+// Copies the pixels of rows first_row to end_row - 1 of a width-wide frame that differ
+// from `target`'s into it, and returns the box around them. An unchanged row costs one
+// memcmp; rows outside the range are not looked at.
+FrameBox CopyChanges(const uint8_t* source, int width, int first_row, int end_row, uint8_t* target);
 
 // One output column's (or row's) sample of that pipeline: the two frame pixels it falls
 // between and the second one's weight in 256ths. Where the output pixel lies wholly
@@ -64,9 +64,12 @@ class Display {
 
   // Opens the full-screen window; on failure says why in *error.
   bool Open(bool renderer_only, std::string* error);
-  // Takes the changed box of an indexed frame (colour numbers 0-15) into its copy of
-  // the frame; a frame of another size is taken whole.
-  void SetFrame(const uint8_t* pixels, int width, int height, const FrameBox& changed);
+  // Any thread (the game's): takes rows first_row to end_row - 1 of an indexed frame
+  // (colour numbers 0-15) into the display's one copy of it, and notes what changed; a
+  // frame of another size is taken whole. Returns whether anything changed.
+  bool TakeRows(const uint8_t* pixels, int width, int height, int first_row, int end_row);
+
+  // The rest: main thread only.
   // Everything is drawn anew at the next update: the window's size, place or contents
   // may have changed.
   void Invalidate();
@@ -74,9 +77,15 @@ class Display {
   // shown. Updates come one display refresh apart at the most, so frames that arrive
   // faster are shown together.
   int64_t DueIn(uint64_t now_ns) const;
-  // Shows what changed since the last update, when one is due.
-  void Update(uint64_t now_ns);
+  // Nanoseconds to the end of the refresh after the last update, -1 when that has
+  // passed: frames that come while the display waits that long need no wake of their
+  // own, as the display looks for them at its next refresh anyway.
+  int64_t RefreshLeft(uint64_t now_ns) const;
+  // Shows what changed since the last update, when one is due, or at once with
+  // `at_once` (before the window goes, so the last frame is seen).
+  void Update(uint64_t now_ns, bool at_once = false);
   void ToggleFullScreen();
+  bool fullscreen() const { return fullscreen_; }
   void SetVisible(bool visible);
   // The renderer lost its textures (SDL_RENDER_DEVICE_RESET): they are made anew.
   void DropTextures();
@@ -85,9 +94,10 @@ class Display {
   bool OpenRenderer(std::string* error);
   void ReadRefreshRate();
   bool Pending() const;
-  bool DrawSurface();
+  int64_t DueInLocked(uint64_t now_ns) const;
+  bool DrawSurface(std::unique_lock<std::mutex>& lock, const FrameBox& dirty, bool redraw);
   void FillPicture(SDL_Surface* surface, int x0, int y0, int x1, int y1);
-  void RenderWithRenderer();
+  void RenderWithRenderer(std::unique_lock<std::mutex>& lock);
   bool EnsureFrameTexture(int width, int height);
   bool EnsureScaledTexture(int width, int height);
   void ReleaseTextures();
@@ -98,7 +108,9 @@ class Display {
   int windowed_width_ = 640;
   int windowed_height_ = 480;
 
-  // The last frame given, and the box of it not yet on screen.
+  // The frame, as the game last gave it, and the box of it not yet on screen. The
+  // game thread writes it, the main thread draws from it: both under the lock.
+  mutable std::mutex mutex_;
   std::vector<uint8_t> frame_;
   int frame_width_ = 0;
   int frame_height_ = 0;

@@ -1,6 +1,7 @@
 # The real program without a usable display: with neither DISPLAY nor WAYLAND_DISPLAY,
 # and with DISPLAY naming a display that is not there. Each run leaves exactly one line
-# on standard error, nothing on standard output, and status 1, at once.
+# on standard error, naming the program as it was started, nothing on standard output,
+# and status 1, at once.
 source "$(dirname "$0")/lib.sh"
 check_no_display() {
   local what=$1
@@ -11,6 +12,7 @@ check_no_display() {
   [ "$STATUS" -eq 1 ] || fail "$what: status $STATUS, expected 1"
   [ "$(wc -l <"$WORK/err")" -eq 1 ] || fail "$what: not exactly one line on standard error"
   grep -q "^quorvane: no usable display" "$WORK/err" || fail "$what: the line does not say why"
+  grep -qF "xvfb-run $GAME" "$WORK/err" || fail "$what: the line does not name the program"
   [ -s "$WORK/out" ] && fail "$what: something on standard output"
   echo "$what: $(cat "$WORK/err")"
 }
@@ -18,4 +20,4 @@ check_no_display "no DISPLAY" -u DISPLAY
 # A display number no server listens on: one past the highest socket there is.
 last=$(ls /tmp/.X11-unix 2>/dev/null | sed -n 's/^X\([0-9]*\)$/\1/p' | sort -n | tail -n 1)
 check_no_display "DISPLAY with no server" DISPLAY=":$((${last:-0} + 100))"
-echo "ok: no usable display, one line, status 1"
+echo "ok: no usable display, one line naming the program, status 1"
