@@ -173,10 +173,12 @@ class Editor {
 
   // Runs the editor on the keyboard until Enter; returns the entry.
   std::string EditFromKeyboard() {
+    SetLineEntryActive(true);
     for (;;) {
       const TypedKey key = NextKey();
       if (Apply(key)) break;
     }
+    SetLineEntryActive(false);
     return Finish();
   }
 

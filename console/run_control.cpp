@@ -22,6 +22,7 @@ void WriteMessage(std::string_view text) {
 }
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
+  SetLineEntryActive(false);
   FlushOutputLine();
   SetScreenMode(ScreenMode::kNone);
   throw ProgramEnded{quit};
@@ -65,6 +66,7 @@ void EndForQuit() {
 
 void AbortProgram(std::string_view message) {
   ConsoleCore& c = Core();
+  SetLineEntryActive(false);
   if (message == kBreakMessage) {
     c.keys.Clear();
     WriteMessage(message);

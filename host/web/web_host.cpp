@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -97,9 +98,12 @@ class WebHost final : public Host {
   bool OutputRedirected() override { return false; }
   long ReadInput(uint8_t*, size_t) override { return 0; }
   void WriteOutput(std::string_view) override {}
+  void TranscriptLine(std::string_view utf8, bool open) override;
+  void LineEntryActive(bool active) override;
 
   // Page thread.
   WebKeyboard& keyboard() { return keyboard_; }
+  bool line_entry_active() const { return line_entry_.load(); }
   const PageFrame* TakeFrame();
 
   // Game thread, at the end of the run.
@@ -111,6 +115,7 @@ class WebHost final : public Host {
   std::atomic<KeyboardSink*> sink_{nullptr};
   std::atomic<uint32_t> woken_{0};  // a futex word in the threaded build
   std::atomic<bool> page_notified_{false};
+  std::atomic<bool> line_entry_{false};
 
   // Game thread only: whether the display is wanted, as last said.
   bool wanted_ = true;
@@ -248,6 +253,29 @@ void WebHost::Wake() {
 #endif
 }
 
+void WebHost::TranscriptLine(std::string_view utf8, bool open) {
+  // The page frees the copy once it has read it; the call may run later, on its thread.
+  char* copy = static_cast<char*>(std::malloc(utf8.size() + 1));
+  if (!copy) return;
+  std::memcpy(copy, utf8.data(), utf8.size());
+  copy[utf8.size()] = '\0';
+  MAIN_THREAD_ASYNC_EM_ASM(
+      {
+        if (Module.quorvaneTranscript) Module.quorvaneTranscript(UTF8ToString($0), $1 != 0);
+        _free($0);
+      },
+      copy, open ? 1 : 0);
+}
+
+void WebHost::LineEntryActive(bool active) {
+  line_entry_.store(active);
+  MAIN_THREAD_ASYNC_EM_ASM(
+      {
+        if (Module.quorvaneLineEntry) Module.quorvaneLineEntry($0 != 0);
+      },
+      active ? 1 : 0);
+}
+
 void WebHost::NotifyEnded(std::string failure) {
   ended_ = std::move(failure);
   MAIN_THREAD_ASYNC_EM_ASM(
@@ -304,6 +332,13 @@ EMSCRIPTEN_KEEPALIVE int quorvane_key(const char* code, const char* key, int fla
 
 EMSCRIPTEN_KEEPALIVE void quorvane_text(const char* utf8) {
   if (quorvane::host::WebHost* host = g_host.load(); host && utf8) host->keyboard().Text(utf8);
+}
+
+// 1 while a line entry reads typed keys: a tap on the picture then brings up the
+// device's keyboard.
+EMSCRIPTEN_KEEPALIVE int quorvane_line_entry_active() {
+  quorvane::host::WebHost* host = g_host.load();
+  return host && host->line_entry_active() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvane_release_keys() {
