@@ -21,14 +21,23 @@
 namespace quorvane::host {
 namespace {
 
-// The 16 colours of the PC's colour monitor, as the canvas's RGBA bytes read as a
-// little-endian word (0xAABBGGRR).
-constexpr uint32_t kPaletteRgba[16] = {
-    0xFF000000, 0xFFAA0000, 0xFF00AA00, 0xFFAAAA00, 0xFF0000AA, 0xFFAA00AA, 0xFF0055AA, 0xFFAAAAAA,
-    0xFF555555, 0xFFFF5555, 0xFF55FF55, 0xFFFFFF55, 0xFF5555FF, 0xFFFF55FF, 0xFF55FFFF, 0xFFFFFFFF,
-};
-
 constexpr int kLargestFrame = 2048;
+
+// Whether two rows differ, eight bytes at a time: the C library's memcmp in the browser
+// goes byte by byte, and the trail compares a whole frame's rows for each step.
+bool RowsDiffer(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return true;
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) return true;
+  }
+  return false;
+}
 
 // The lock between the game thread and the page's: held only to copy some rows.
 class RowLock {
@@ -50,7 +59,7 @@ struct PageFrame {
   int32_t first_row = 0;  // rows [first_row, end_row) of the pixels changed
   int32_t end_row = 0;
   int32_t visible = 0;  // 0 once the display has been given back
-  int32_t rgba = 0;     // address of width x height RGBA pixels
+  int32_t pixels = 0;   // address of the width x height colour numbers
 };
 
 #ifndef __EMSCRIPTEN_PTHREADS__
@@ -131,7 +140,7 @@ class WebHost final : public Host {
 
   // Page thread only.
   WebKeyboard keyboard_;
-  std::vector<uint32_t> rgba_;
+  std::vector<uint8_t> shown_;
   PageFrame page_;
 
   std::string ended_;  // the failure told to the page; kept for the page to read
@@ -158,7 +167,7 @@ void WebHost::Present(const uint8_t* pixels, int width, int height, int first_ro
     int y0 = end_row, y1 = first_row;
     for (int y = first_row; y < end_row; ++y) {
       const size_t at = row_bytes * y;
-      if (std::memcmp(pixels + at, frame_.data() + at, row_bytes) != 0) {
+      if (RowsDiffer(pixels + at, frame_.data() + at, row_bytes)) {
         y0 = std::min(y0, y);
         y1 = y + 1;
       }
@@ -202,19 +211,17 @@ const PageFrame* WebHost::TakeFrame() {
   page_notified_.store(false);  // before looking, so a later frame notifies again
   std::lock_guard<RowLock> hold(lock_);
   const size_t size = static_cast<size_t>(frame_width_) * frame_height_;
-  if (rgba_.size() != size) rgba_.assign(size, kPaletteRgba[0]);
+  if (shown_.size() != size) shown_.assign(size, 0);
   page_.width = frame_width_;
   page_.height = frame_height_;
   page_.first_row = pending_first_;
   page_.end_row = pending_end_;
-  for (size_t i = static_cast<size_t>(pending_first_) * frame_width_,
-              end = static_cast<size_t>(pending_end_) * frame_width_;
-       i < end; ++i) {
-    rgba_[i] = kPaletteRgba[frame_[i] & 15];
-  }
+  const size_t from = static_cast<size_t>(pending_first_) * frame_width_;
+  const size_t to = static_cast<size_t>(pending_end_) * frame_width_;
+  if (to > from) std::memcpy(shown_.data() + from, frame_.data() + from, to - from);
   pending_first_ = pending_end_ = 0;
   page_.visible = visible_ ? 1 : 0;
-  page_.rgba = static_cast<int32_t>(reinterpret_cast<uintptr_t>(rgba_.data()));
+  page_.pixels = static_cast<int32_t>(reinterpret_cast<uintptr_t>(shown_.data()));
   return &page_;
 }
 

@@ -14,15 +14,19 @@
 
   const screenBox = document.getElementById('screen');
   const canvas = document.getElementById('picture');
-  const context = canvas.getContext('2d', { alpha: false });
-  // The frame one pixel a PC pixel, then enlarged by whole factors (nearest neighbour);
-  // the canvas shows that smoothed to its own size, the desktop's sharp 4:3 rule.
-  const frameCanvas = document.createElement('canvas');
-  const frameContext = frameCanvas.getContext('2d', { alpha: false, willReadFrequently: true });
-  const bigCanvas = document.createElement('canvas');
-  const bigContext = bigCanvas.getContext('2d', { alpha: false });
-  let image = null;
-  const layout = { width: 0, height: 0, kx: 1, ky: 1, exact: true };
+  const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+
+  // The frame as the game gave it, one colour number a PC pixel.
+  let frame = new Uint8Array(0);
+  let frameWidth = 0, frameHeight = 0;
+  // The picture: the canvas's own pixels, computed here and handed over row by row.
+  // The desktop's sharp 4:3 rule: the frame enlarged by whole factors (nearest
+  // neighbour), then smoothed linearly to the picture's size. Each picture column and
+  // row samples at most two frame pixels ("taps"), so only the rows that sample a
+  // changed frame row are computed again.
+  let picture = null;
+  let columns = [], rows = [];
+  const rgbOf = kPalette;
 
   let module = null;  // the game's module, once its functions are there
   let drawScheduled = false;
@@ -36,24 +40,57 @@
     framesDrawn: 0,
     firstFrameAt: 0,    // performance.now() when the first picture was drawn
     lastFrameReadyAt: 0,
-    // The frame as the page holds it: colour numbers, width x height.
-    frame() { return indexed(frameContext, frameCanvas.width, frameCanvas.height); },
-    // The canvas as shown; a pixel that blends two colours reads -1.
-    picture() { return indexed(context, canvas.width, canvas.height); },
+    // The frame as the page holds it, one hex digit a pixel.
+    frame() {
+      let pixels = '';
+      for (let i = 0; i < frame.length; i += 4096) {
+        pixels += Array.from(frame.subarray(i, i + 4096), (p) => p.toString(16)).join('');
+      }
+      return { width: frameWidth, height: frameHeight, pixels };
+    },
+    // The canvas as shown; a pixel of no palette colour (a blend) reads "x".
+    picture() {
+      const width = canvas.width, height = canvas.height;
+      const data = context.getImageData(0, 0, width, height).data;
+      const lookup = new Map(kPalette.map((rgb, i) => [rgb, i.toString(16)]));
+      const pixels = new Array(width * height);
+      for (let i = 0; i < pixels.length; ++i) {
+        pixels[i] = lookup.get((data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2]) || 'x';
+      }
+      return { width, height, pixels: pixels.join('') };
+    },
   };
   window.quorvane = api;
 
-  function indexed(ctx, width, height) {
-    const pixels = new Array(width * height);
-    if (width === 0 || height === 0) return { width, height, pixels };
-    const data = ctx.getImageData(0, 0, width, height).data;
-    const lookup = new Map(kPalette.map((rgb, i) => [rgb, i]));
-    for (let i = 0; i < pixels.length; ++i) {
-      const rgb = (data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2];
-      const index = lookup.get(rgb);
-      pixels[i] = index === undefined ? -1 : index;
+  // The taps of `output` pixels showing `count` frame pixels enlarged `factor` times and
+  // smoothed linearly to the output's size, as a linear filter samples: the two frame
+  // pixels and the second one's weight in 256ths.
+  function taps(count, factor, output) {
+    const enlarged = count * factor;
+    const out = new Array(output);
+    for (let o = 0; o < output; ++o) {
+      const u = (o + 0.5) * enlarged / output - 0.5;
+      const below = Math.floor(u);
+      const i0 = Math.min(Math.max(below, 0), enlarged - 1);
+      const i1 = Math.min(Math.max(below + 1, 0), enlarged - 1);
+      let first = Math.floor(i0 / factor), second = Math.floor(i1 / factor);
+      let weight = Math.round((u - below) * 256);
+      if (weight >= 256) first = second;
+      if (weight === 0 || weight >= 256 || first === second) {
+        second = first;
+        weight = 0;
+      }
+      out[o] = { first, second, weight };
     }
-    return { width, height, pixels };
+    return out;
+  }
+
+  // Mixes two 0xRRGGBB colours, `weight` 256ths of the second.
+  function mix(a, b, weight) {
+    const v = 256 - weight;
+    const rb = (((a & 0xff00ff) * v + (b & 0xff00ff) * weight + 0x800080) >>> 8) & 0xff00ff;
+    const g = (((a & 0xff00) * v + (b & 0xff00) * weight + 0x8000) >>> 8) & 0xff00;
+    return rb | g;
   }
 
   function relayout() {
@@ -72,22 +109,12 @@
     }
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
-    layout.width = width;
-    layout.height = height;
-    const fw = frameCanvas.width, fh = frameCanvas.height;
-    if (image) {
-      layout.kx = Math.max(1, Math.ceil(width / fw));
-      layout.ky = Math.max(1, Math.ceil(height / fh));
-      if (bigCanvas.width !== fw * layout.kx || bigCanvas.height !== fh * layout.ky) {
-        bigCanvas.width = fw * layout.kx;
-        bigCanvas.height = fh * layout.ky;
-      }
-      layout.exact = bigCanvas.width === width && bigCanvas.height === height;
-      bigContext.imageSmoothingEnabled = false;
-      context.imageSmoothingEnabled = !layout.exact;
-      context.imageSmoothingQuality = 'low';
+    picture = context.createImageData(width, height);
+    if (frameWidth > 0) {
+      columns = taps(frameWidth, Math.ceil(width / frameWidth), width);
+      rows = taps(frameHeight, Math.ceil(height / frameHeight), height);
     }
-    if (api.shown) drawRows(0, fh, true); else blank();
+    if (api.shown) drawRows(0, frameHeight); else blank();
   }
 
   function blank() {
@@ -95,25 +122,40 @@
     context.fillRect(0, 0, canvas.width, canvas.height);
   }
 
-  // Redraws what frame rows [first, end) show: the enlarged rows, then the picture's
-  // rows that sample them, blends included.
-  function drawRows(first, end, whole) {
-    if (!image) return blank();
-    const fw = frameCanvas.width, fh = frameCanvas.height;
-    const { kx, ky, width, height } = layout;
-    bigContext.drawImage(frameCanvas, 0, first, fw, end - first, 0, first * ky, fw * kx, (end - first) * ky);
-    if (layout.exact) {
-      context.drawImage(bigCanvas, 0, first * ky, width, (end - first) * ky, 0, first * ky, width, (end - first) * ky);
-      return;
+  // Computes and shows the picture rows that sample frame rows [first, end).
+  function drawRows(first, end) {
+    if (frameWidth === 0) return blank();
+    // Both taps grow along the picture, so the rows that use a frame row are one run.
+    let y0 = 0;
+    while (y0 < rows.length && rows[y0].second < first) ++y0;
+    let y1 = y0;
+    while (y1 < rows.length && rows[y1].first < end) ++y1;
+    const width = picture.width;
+    const data = new Uint32Array(picture.data.buffer);  // little-endian: 0xAABBGGRR
+    let previous = null;
+    for (let y = y0; y < y1; ++y) {
+      const row = rows[y];
+      const at = y * width;
+      if (previous && previous.first === row.first && previous.second === row.second &&
+          previous.weight === row.weight) {
+        data.copyWithin(at, at - width, at);  // a whole factor repeats the row above
+        continue;
+      }
+      previous = row;
+      const a = row.first * frameWidth, b = row.second * frameWidth;
+      for (let x = 0; x < width; ++x) {
+        const c = columns[x];
+        let rgb = rgbOf[frame[a + c.first]];
+        if (c.weight) rgb = mix(rgb, rgbOf[frame[a + c.second]], c.weight);
+        if (row.weight) {
+          let under = rgbOf[frame[b + c.first]];
+          if (c.weight) under = mix(under, rgbOf[frame[b + c.second]], c.weight);
+          rgb = mix(rgb, under, row.weight);
+        }
+        data[at + x] = 0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff);
+      }
     }
-    const y0 = whole ? 0 : Math.max(0, Math.floor(first * height / fh) - 1);
-    const y1 = whole ? height : Math.min(height, Math.ceil(end * height / fh) + 1);
-    context.save();
-    context.beginPath();
-    context.rect(0, y0, width, y1 - y0);
-    context.clip();
-    context.drawImage(bigCanvas, 0, 0, bigCanvas.width, bigCanvas.height, 0, 0, width, height);
-    context.restore();
+    if (y1 > y0) context.putImageData(picture, 0, 0, 0, y0, width, y1 - y0);
   }
 
   function frameReady() {
@@ -132,26 +174,22 @@
     if (!at) return;
     const words = module.HEAP32, i = at >> 2;
     const width = words[i], height = words[i + 1], first = words[i + 2], end = words[i + 3];
-    const visible = words[i + 4] !== 0, rgba = words[i + 5];
-    let resized = false;
-    if (width > 0 && (width !== frameCanvas.width || height !== frameCanvas.height || !image)) {
-      frameCanvas.width = width;
-      frameCanvas.height = height;
-      image = new ImageData(width, height);
-      resized = true;
+    const visible = words[i + 4] !== 0, pixels = words[i + 5];
+    const resized = width > 0 && (width !== frameWidth || height !== frameHeight);
+    if (resized) {
+      frame = new Uint8Array(width * height);
+      frameWidth = width;
+      frameHeight = height;
     }
     const changed = end > first;
-    if (changed) {
-      image.data.set(module.HEAPU8.subarray(rgba + first * width * 4, rgba + end * width * 4), first * width * 4);
-      frameContext.putImageData(image, 0, 0, 0, first, width, end - first);
-    }
+    if (changed) frame.set(module.HEAPU8.subarray(pixels + first * width, pixels + end * width), first * width);
     if (resized) {
       api.shown = true;
       relayout();
     } else if (changed || (visible && !api.shown)) {
       const whole = !api.shown;
       api.shown = true;
-      drawRows(whole ? 0 : first, whole ? height : end, whole);
+      drawRows(whole ? 0 : first, whole ? height : end);
     }
     if (changed || resized) {
       api.framesDrawn++;
@@ -199,6 +237,17 @@
     });
   }
 
+  // Two short strings handed to the game's functions, in memory of its own. (ccall would
+  // do it on the stack, but in the Asyncify build it answers with a promise.)
+  const kStringBytes = 128;
+  let strings = 0;
+  function cString(text, slot) {
+    if (!strings) strings = module._malloc(2 * kStringBytes);
+    const at = strings + slot * kStringBytes;
+    module.stringToUTF8(text || '', at, kStringBytes);
+    return at;
+  }
+
   // The keyboard side: every key event goes to the game's keyboard map first.
   function keyFlags(e, down) {
     const state = (name) => (e.getModifierState ? e.getModifierState(name) : false);
@@ -209,8 +258,7 @@
   function onKey(e, down) {
     if (!module || !module._quorvane_key || api.ended) return;
     if (down) startAudio();
-    const use = module.ccall('quorvane_key', 'number', ['string', 'string', 'number'],
-                             [e.code || '', e.key || '', keyFlags(e, down)]);
+    const use = module._quorvane_key(cString(e.code, 0), cString(e.key, 1), keyFlags(e, down));
     if (use === 0) return;
     e.preventDefault();
     e.stopPropagation();

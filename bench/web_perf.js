@@ -1,0 +1,163 @@
+// The browser page's figures, in Debian's Chromium (headless, software drawing):
+//   node bench/web_perf.js [PAGE_DIR] [SECONDS]      (default build-web/page, 10 s)
+// - CPU of the whole browser (every process and thread, from /proc/*/task/*/schedstat)
+//   above a blank page's in the same browser: at the name prompt and while the trail runs;
+// - key-down (the event's time stamp) to the frame the game drew for it reaching the page,
+//   at the name prompt: the game woke, took the key, drew its echo and handed it over;
+// - load to the first title frame drawn, from a local server;
+// - the size of each .wasm and of the whole folder, gzipped.
+// Build the page first with tools/build-web; run tests/web's `npm ci` for playwright-core.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { serve, launch } = require('../tests/web/lib');
+
+const page_dir = path.resolve(process.argv[2] || path.join(__dirname, '..', 'build-web', 'page'));
+const seconds = Number(process.argv[3] || 10);
+// The page's size: its picture 1280x960 above the button bar, as on a common desktop.
+const viewport = { width: Number(process.env.VIEW_WIDTH || 1280), height: Number(process.env.VIEW_HEIGHT || 1000) };
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The run time so far, in ns, of a process and all its descendants, every thread.
+function treeNanos(root) {
+  const parent = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      parent.set(pid, stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    } catch (e) { /* gone */ }
+  }
+  const tree = new Set([String(root)]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, ppid] of parent) if (!tree.has(pid) && tree.has(ppid)) { tree.add(pid); grew = true; }
+  }
+  let total = 0;
+  for (const pid of tree) {
+    try {
+      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+        total += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+      }
+    } catch (e) { /* gone */ }
+  }
+  return total;
+}
+
+async function cpuShare(pid, ms) {
+  const start = treeNanos(pid);
+  const t0 = process.hrtime.bigint();
+  await sleep(ms);
+  const used = treeNanos(pid) - start;
+  return (100 * used) / Number(process.hrtime.bigint() - t0);
+}
+
+// The browser's own process: the one started with this run's fresh profile.
+function browserPid(profile) {
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const args = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+      if (args.some((a) => a === `--user-data-dir=${profile}`) && !args.some((a) => a.startsWith('--type='))) {
+        return Number(pid);
+      }
+    } catch (e) { /* gone */ }
+  }
+  throw new Error('no browser process found');
+}
+
+async function openGame(browser, url) {
+  const page = await browser.newPage();
+  // Before the page's own listeners: the time stamp of each key-down.
+  await page.addInitScript(() => {
+    window.keyDownAt = 0;
+    window.addEventListener('keydown', (e) => { window.keyDownAt = e.timeStamp; }, true);
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.quorvane && window.quorvane.framesDrawn > 0);
+  return page;
+}
+
+async function toPrompt(page) {
+  await page.keyboard.press('Shift');
+  await page.waitForFunction(() => quorvane.frame().width === 640);
+  await sleep(300);
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
+
+async function measure(build, url) {
+  const out = {};
+  const { context: browser, close, profile } = await launch(viewport);
+  const pid = browserPid(profile);
+  // The blank page, in the same browser at the same size.
+  const blank = await browser.newPage();
+  await blank.setContent('<!doctype html><title>blank</title><body style="background:#000"></body>');
+  await sleep(1000);
+  out.blank = await cpuShare(pid, seconds * 1000);
+  await blank.close();
+
+  const page = await openGame(browser, url);
+  if ((await page.evaluate(() => quorvane.build)) !== build) throw new Error(`the page ran the wrong build`);
+  await toPrompt(page);
+  await sleep(1000);
+  out.prompt = (await cpuShare(pid, seconds * 1000)) - out.blank;
+
+  // Key-down to the echo's frame reaching the page.
+  const latencies = [];
+  for (let i = 0; i < 60; ++i) {
+    const before = await page.evaluate(() => quorvane.lastFrameReadyAt);
+    await page.keyboard.press(i % 2 ? 'Backspace' : 'KeyA');
+    const l = await page.waitForFunction((b) => quorvane.lastFrameReadyAt > b &&
+        quorvane.lastFrameReadyAt - window.keyDownAt, before);
+    latencies.push(await l.jsonValue());
+    await sleep(30);
+  }
+  out.latency = { median: median(latencies), p90: quantile(latencies, 0.9), max: Math.max(...latencies) };
+
+  // The trail, from its start to just before it crashes (about 4 s without a turn).
+  await page.keyboard.type('vuq');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => quorvane.frame().pixels[200 * 640 + 215] !== '0');
+  out.trail = (await cpuShare(pid, 3000)) - out.blank;
+  await page.waitForFunction(() => quorvane.ended, null, { timeout: 20000 });
+  await page.close();
+
+  // Load to the first title frame, five fresh loads.
+  const firsts = [];
+  for (let i = 0; i < 5; ++i) {
+    const p = await browser.newPage();
+    await p.goto(url);
+    await p.waitForFunction(() => window.quorvane && quorvane.firstFrameAt > 0);
+    firsts.push(await p.evaluate(() => quorvane.firstFrameAt));
+    await p.close();
+  }
+  out.first = { median: median(firsts), max: Math.max(...firsts) };
+  await close();
+  return out;
+}
+
+(async () => {
+  const f = (x) => x.toFixed(2);
+  console.log(`page: ${page_dir}; ${seconds} s a CPU figure; Chromium headless, software drawing`);
+  for (const build of ['threads', 'asyncify']) {
+    const server = await serve(page_dir, build === 'asyncify');
+    try {
+      const m = await measure(build, server.url);
+      console.log(`${build}: blank page ${f(m.blank)}% of a core; above it: name prompt ${f(m.prompt)}%, trail ${f(m.trail)}%`);
+      console.log(`${build}: key-down to the echo's frame at the page: median ${f(m.latency.median)} ms, p90 ${f(m.latency.p90)} ms, max ${f(m.latency.max)} ms`);
+      console.log(`${build}: load to the first title frame: median ${f(m.first.median)} ms, max ${f(m.first.max)} ms`);
+    } finally {
+      server.stop();
+    }
+  }
+  let total = 0, totalGz = 0;
+  for (const name of fs.readdirSync(page_dir).sort()) {
+    const data = fs.readFileSync(path.join(page_dir, name));
+    const gz = zlib.gzipSync(data, { level: 9 }).length;
+    total += data.length;
+    totalGz += gz;
+    if (name.endsWith('.wasm')) console.log(`${name}: ${data.length} bytes, ${gz} gzipped`);
+  }
+  console.log(`the whole folder: ${total} bytes, ${totalGz} gzipped (each file gzipped)`);
+})().catch((e) => { console.error(e); process.exit(1); });

@@ -1,0 +1,264 @@
+// The real page in Debian's Chromium, for one build of the game:
+//   node page_test.js --build threads|asyncify --page DIR --frames HEADLESS_FRAMES
+// Plays the title, the name entry with é, the briefing, a level answered wrong and then
+// right, the pause and break keys and buttons, the skip name into the trail with a keypad
+// turn, the crash and the end panel; each screen the headless host draws the same is
+// compared with the page's frame pixel for pixel.
+'use strict';
+const { execFileSync } = require('child_process');
+const { serve, launch, poll, makeReader } = require('./lib');
+
+const args = {};
+for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
+const build = args.build;
+if (!['threads', 'asyncify'].includes(build) || !args.page || !args.frames) {
+  console.error('usage: page_test.js --build threads|asyncify --page DIR --frames HEADLESS_FRAMES');
+  process.exit(2);
+}
+
+// What the headless host draws; execFileSync throws when the tool fails.
+const reference = JSON.parse(execFileSync(args.frames, { maxBuffer: 64 << 20 }).toString());
+const readRows = makeReader(reference.font8x16);
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok' : 'FAIL'} - ${build}: ${what}`);
+  if (!ok) failures++;
+}
+
+const frameOf = (page) => page.evaluate(() => window.quorvane.frame());
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFrame(page, name) {
+  const want = reference[name];
+  await poll(`the ${name} frame`, async () => {
+    const f = await frameOf(page);
+    const diff = [...f.pixels].filter((p, i) => p !== want.pixels[i]).length;
+    return { ok: f.width === want.width && f.height === want.height && diff === 0,
+             seen: `${f.width}x${f.height}, ${diff} pixels differ` };
+  });
+  check(true, `the ${name} screen is the headless host's, pixel for pixel`);
+}
+
+async function waitRow(page, row, text) {
+  const seen = await poll(`row ${row + 1} "${text}"`, async () => {
+    const rows = readRows(await frameOf(page));
+    return { ok: rows[row] === text, seen: JSON.stringify(rows.slice(0, 8)), rows };
+  });
+  return seen.rows;
+}
+
+async function open(context, url) {
+  const page = await context.newPage();
+  page.on('pageerror', (e) => check(false, `no script error (${e.message})`));
+  await page.goto(url);
+  await poll('the first frame', async () => {
+    const n = await page.evaluate(() => (window.quorvane ? window.quorvane.framesDrawn : 0));
+    return { ok: n > 0, seen: n };
+  });
+  return page;
+}
+
+// A key as a French keyboard types it: the physical key and the layout's character.
+async function frenchKey(page, code, key, keyCode) {
+  const cdp = await page.context().newCDPSession(page);
+  const base = { code, key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: key, unmodifiedText: key, ...base });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
+  await cdp.detach();
+}
+
+async function toNamePrompt(page) {
+  await waitFrame(page, 'title');
+  await page.keyboard.press('Shift');  // any key-down ends the title's pause; Shift types nothing
+  await waitRow(page, 0, 'What is your name?');
+}
+
+async function ended(page) {
+  await poll('the end of the run', async () => {
+    const s = await page.evaluate(() => ({ ended: quorvane.ended, shown: quorvane.shown }));
+    return { ok: s.ended && !s.shown, seen: JSON.stringify(s) };
+  });
+  const panel = await page.evaluate(() => ({
+    text: document.getElementById('ended-text').textContent,
+    visible: getComputedStyle(document.getElementById('ended')).display !== 'none',
+    black: /^0+$/.test(quorvane.picture().pixels),
+  }));
+  check(panel.visible && panel.text === 'The game has ended.', 'the end panel says the game has ended');
+  check(panel.black, 'the picture is given back: the canvas is black');
+}
+
+async function quizRun(context, url) {
+  const page = await open(context, url);
+  check(await page.title() === 'Quorvane', 'the page is titled Quorvane');
+  check(await page.evaluate(() => quorvane.build) === build, `the page chose the ${build} build`);
+  await toNamePrompt(page);
+
+  await page.keyboard.type('Zo');
+  await frenchKey(page, 'Digit2', 'é', 50);
+  await waitFrame(page, 'name');
+  const shown = await page.evaluate(() => quorvane.picture().pixels === quorvane.frame().pixels);
+  check(shown, 'at 640x480 the canvas shows the frame exactly');
+  await page.keyboard.press('Enter');
+  await waitFrame(page, 'briefing');
+  // Twice the size: each PC pixel is a sharp 2x2 block.
+  await page.setViewportSize({ width: 1280, height: 1000 });
+  const doubled = await poll('the picture at 1280x960', async () => {
+    const p = await page.evaluate(() => quorvane.picture());
+    return { ok: p.width === 1280 && p.height === 960, seen: `${p.width}x${p.height}`, p };
+  });
+  const brief = reference.briefing.pixels;
+  let wrong = 0;
+  for (let y = 0; y < 960; ++y) {
+    for (let x = 0; x < 1280; ++x) if (doubled.p.pixels[y * 1280 + x] !== brief[(y >> 1) * 640 + (x >> 1)]) wrong++;
+  }
+  check(wrong === 0, `at 1280x960 each PC pixel is a 2x2 block of its colour (${wrong} pixels differ)`);
+  await page.setViewportSize({ width: 640, height: 520 });
+
+  await page.keyboard.press('Space');
+  await poll('the cleared screen', async () => {
+    const f = await frameOf(page);
+    return { ok: /^0+$/.test(f.pixels), seen: 'not yet black' };
+  });
+  await page.keyboard.press('Shift');  // ends the 2 second pause
+
+  // Level 1 takes away a whole step each term: the answer is the first minus three steps.
+  const round = async () => {
+    const rows = await waitRow(page, 6, 'What does ?=?');
+    check(rows[0] === "ZOé's Super Computer", `the header names the player (${rows[0]})`);
+    const terms = rows[5].split(',').slice(0, 3).map(Number);
+    return terms[0] - 3 * (terms[0] - terms[1]);
+  };
+  let answer = await round();
+  await page.keyboard.type(String(answer + 1));
+  await page.keyboard.press('Enter');
+  await waitRow(page, 7, 'Invalid Password!');
+  check(true, 'a wrong answer is an invalid password');
+  await page.keyboard.press('Shift');
+  await poll('the round again', async () => {
+    const rows = readRows(await frameOf(page));
+    return { ok: rows[6] === 'What does ?=?' && rows[7] === '', seen: JSON.stringify(rows.slice(0, 8)) };
+  });
+  answer = await round();
+  await page.keyboard.type(String(answer));
+  await page.keyboard.press('Enter');
+  await waitRow(page, 7, 'Password Accepted!');
+  check(true, 'the right answer is accepted');
+  await page.keyboard.press('Shift');
+  await poll('the next round', async () => {
+    const rows = readRows(await frameOf(page));
+    return { ok: rows[3] === 'Remaining: 2 /2' && rows[6] === 'What does ?=?', seen: rows[3] };
+  });
+
+  // Paused, the key that ends the pause is swallowed: the pause key, Ctrl+Num Lock, the button.
+  const pauses = [
+    ['the pause key', () => page.keyboard.press('Pause')],
+    ['Ctrl+Num Lock', () => page.keyboard.press('Control+NumLock')],
+    ['the pause button', () => page.click('#pause')],
+  ];
+  let typed = '';
+  for (const [how, pause] of pauses) {
+    await pause();
+    await sleep(200);
+    await page.keyboard.press('Digit5');
+    await sleep(200);
+    await page.keyboard.press('Digit7');
+    typed += '7';
+    const rows = await waitRow(page, 6, `What does ?=? ${typed}`);
+    check(!rows[6].includes('5'), `${how} pauses, and the key that resumes enters nothing`);
+  }
+
+  await page.keyboard.press('Control+Pause');
+  await waitRow(page, 6, `What does ?=? ${typed}*Break*`);
+  await waitRow(page, 7, 'Hit any key to return to system');
+  check(true, 'Ctrl+Pause is the break key: "*Break*"');
+  await sleep(500);
+  await page.keyboard.press('Space');
+  await ended(page);
+  await page.close();
+}
+
+async function breakRun(context, url) {
+  const page = await open(context, url);
+  await toNamePrompt(page);
+  await page.keyboard.press('Control+ScrollLock');
+  await waitFrame(page, 'break');
+  await sleep(500);  // "Hit any key" listens after a short settling moment
+  await page.keyboard.press('Space');
+  await ended(page);
+
+  await page.click('#new-run');
+  await poll('a new run', async () => {
+    const s = await page.evaluate(() => (window.quorvane ? quorvane.framesDrawn : 0));
+    return { ok: s > 0, seen: s };
+  });
+  await toNamePrompt(page);
+  check(true, 'the end panel\'s button starts a new run');
+  await page.click('#break');
+  await waitFrame(page, 'break');
+  check(true, 'the break button breaks');
+  await page.close();
+}
+
+async function trailRun(context, url) {
+  const page = await open(context, url);
+  await toNamePrompt(page);
+  await page.evaluate(() => {
+    window.keyUpPrevented = {};
+    window.addEventListener('keyup', (e) => { window.keyUpPrevented[e.code] = e.defaultPrevented; }, true);
+  });
+  await page.keyboard.type('vuq');
+  await page.keyboard.press('Enter');
+  await poll('the trail', async () => {
+    const f = await frameOf(page);
+    return { ok: f.width === 640 && f.pixels[200 * 640 + 240] !== '0', seen: f.width };
+  });
+  await page.keyboard.down('Numpad8');
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+  await page.keyboard.up('Numpad8');
+  const prevented = await page.evaluate(() => window.keyUpPrevented);
+  check(prevented.Enter === true && prevented.Numpad8 === false,
+        `losing the focus released the held key (its later release is nobody's): ${JSON.stringify(prevented)}`);
+  await ended(page);
+  const f = await frameOf(page);
+  // The turn: a column lit all the way from the start row up to near the top bound,
+  // and the start row dark a little to its right (the trail left it there).
+  const lit = (x, y) => f.pixels[y * 640 + x] !== '0';
+  let column = -1;
+  for (let x = 201; x < 630 && column < 0; ++x) {
+    let up = true;
+    for (let y = 40; y < 200 && up; ++y) up = lit(x, y);
+    if (up && !lit(x + 5, 200)) column = x;
+  }
+  check(column > 0, `the keypad 8 turned the trail up (at x=${column}) until it crashed`);
+  await page.close();
+}
+
+async function skipRun(context, url) {
+  const page = await open(context, url);
+  await toNamePrompt(page);
+  await page.keyboard.type('vuq');
+  await page.keyboard.press('Enter');
+  await ended(page);
+  await waitFrame(page, 'game_over');
+  await page.close();
+}
+
+(async () => {
+  const server = await serve(args.page, build === 'asyncify');
+  const browser = await launch();
+  try {
+    for (const run of [quizRun, breakRun, trailRun, skipRun]) {
+      try {
+        await run(browser.context, server.url);
+      } catch (e) {
+        check(false, `${run.name}: ${e.message}`);
+      }
+    }
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+  console.log(failures ? `${failures} failed` : 'all passed');
+  process.exit(failures ? 1 : 0);
+})();
