@@ -274,6 +274,13 @@ async function portraitRun(context, url) {
   // The name on the device's keyboard: keys with no name then input events, a
   // composed é, a character the PC lacks (enters nothing), a Backspace.
   await bringUpKeyboard(cdp, page);
+  const field = await page.evaluate(() => {
+    const f = document.getElementById('typing');
+    return ['autocomplete', 'autocorrect', 'autocapitalize', 'spellcheck'].map((a) => f.getAttribute(a)).join();
+  });
+  const [fieldBox, pictureBox] = [await box(page, '#typing'), await box(page, '#picture')];
+  check(field === 'off,off,off,false' && fieldBox.top >= pictureBox.bottom,
+        `the field typed into lies off the picture, with no correction, capitals or suggestions (${field})`);
   await softType(cdp, 'Zox');
   await waitRow(page, 0, 'What is your name? Zox');
   await softBackspace(cdp);
