@@ -2,10 +2,13 @@
 //   node bench/web_perf.js [PAGE_DIR] [SECONDS]      (default build-web/page, 10 s)
 // - CPU of the whole browser (every process and thread, from /proc/*/task/*/schedstat)
 //   above a blank page's in the same browser: at the name prompt and while the trail runs;
-// - key-down (the event's time stamp) to the frame the game drew for it reaching the page,
-//   at the name prompt: the game woke, took the key, drew its echo and handed it over;
+// - key-down (the event's time stamp) to the game acting on it at the name prompt (its
+//   echo presented, on the game's clock, which is the page's), and to that frame's
+//   notice reaching the page;
 // - load to the first title frame drawn, from a local server;
 // - the size of each .wasm and of the whole folder, gzipped.
+// For scale, it also measures a page that changes one canvas pixel at every animation
+// frame: the least any moving picture costs in this browser.
 // Build the page first with tools/build-web; run tests/web's `npm ci` for playwright-core.
 'use strict';
 const fs = require('fs');
@@ -95,6 +98,17 @@ async function measure(build, url) {
   await blank.setContent('<!doctype html><title>blank</title><body style="background:#000"></body>');
   await sleep(1000);
   out.blank = await cpuShare(pid, seconds * 1000);
+  // The least a picture that changes at every animation frame costs in this browser: a
+  // page that changes one pixel of a 640x480 canvas each frame and nothing else.
+  await blank.setContent(`<!doctype html><title>one pixel</title><body style="background:#000">
+    <canvas width=640 height=480></canvas><script>
+    const c = document.querySelector('canvas').getContext('2d', { alpha: false });
+    let n = 0;
+    (function frame() { c.fillStyle = n++ & 1 ? '#fff' : '#000'; c.fillRect(n % 640, 200, 1, 1);
+                        requestAnimationFrame(frame); })();
+    </script></body>`);
+  await sleep(1000);
+  out.floor = (await cpuShare(pid, seconds * 1000)) - out.blank;
   await blank.close();
 
   const page = await openGame(browser, url);
@@ -103,17 +117,22 @@ async function measure(build, url) {
   await sleep(1000);
   out.prompt = (await cpuShare(pid, seconds * 1000)) - out.blank;
 
-  // Key-down to the echo's frame reaching the page.
-  const latencies = [];
+  // Key-down to the game acting on it (its echo presented, on the game's own clock), and
+  // to that frame's notice reaching the page.
+  const acting = [], noticed = [];
   for (let i = 0; i < 60; ++i) {
     const before = await page.evaluate(() => quorvane.lastFrameReadyAt);
     await page.keyboard.press(i % 2 ? 'Backspace' : 'KeyA');
     const l = await page.waitForFunction((b) => quorvane.lastFrameReadyAt > b &&
-        quorvane.lastFrameReadyAt - window.keyDownAt, before);
-    latencies.push(await l.jsonValue());
+        [quorvane.lastChangeAt() - window.keyDownAt, quorvane.lastFrameReadyAt - window.keyDownAt], before);
+    const [act, notice] = await l.jsonValue();
+    acting.push(act);
+    noticed.push(notice);
     await sleep(30);
   }
-  out.latency = { median: median(latencies), p90: quantile(latencies, 0.9), max: Math.max(...latencies) };
+  const stats = (xs) => ({ median: median(xs), p90: quantile(xs, 0.9), max: Math.max(...xs) });
+  out.acting = stats(acting);
+  out.noticed = stats(noticed);
 
   // The trail, from its start to just before it crashes (about 4 s without a turn).
   await page.keyboard.type('vuq');
@@ -144,8 +163,11 @@ async function measure(build, url) {
     const server = await serve(page_dir, build === 'asyncify');
     try {
       const m = await measure(build, server.url);
-      console.log(`${build}: blank page ${f(m.blank)}% of a core; above it: name prompt ${f(m.prompt)}%, trail ${f(m.trail)}%`);
-      console.log(`${build}: key-down to the echo's frame at the page: median ${f(m.latency.median)} ms, p90 ${f(m.latency.p90)} ms, max ${f(m.latency.max)} ms`);
+      console.log(`${build}: blank page ${f(m.blank)}% of a core; above it: name prompt ${f(m.prompt)}%, trail ${f(m.trail)}%; ` +
+                  `a page changing one canvas pixel each animation frame ${f(m.floor)}%`);
+      for (const [what, l] of [['the game acting (its echo presented)', m.acting], ['the echo\'s notice at the page', m.noticed]]) {
+        console.log(`${build}: key-down to ${what}: median ${f(l.median)} ms, p90 ${f(l.p90)} ms, max ${f(l.max)} ms`);
+      }
       console.log(`${build}: load to the first title frame: median ${f(m.first.median)} ms, max ${f(m.first.max)} ms`);
     } finally {
       server.stop();

@@ -118,6 +118,10 @@ class WebHost final : public Host {
   // Game thread, at the end of the run.
   void NotifyEnded(std::string failure);
 
+  // Any thread: when the game last presented a frame that changed, on the clock of
+  // MonotonicNanos (the page's performance.now(), in ns). For the page's benchmarks.
+  uint64_t last_change_ns() const { return last_change_ns_.load(std::memory_order_relaxed); }
+
  private:
   void NotifyPage();
 
@@ -125,6 +129,7 @@ class WebHost final : public Host {
   std::atomic<uint32_t> woken_{0};  // a futex word in the threaded build
   std::atomic<bool> page_notified_{false};
   std::atomic<bool> line_entry_{false};
+  std::atomic<uint64_t> last_change_ns_{0};
 
   // Game thread only: whether the display is wanted, as last said.
   bool wanted_ = true;
@@ -187,6 +192,7 @@ void WebHost::Present(const uint8_t* pixels, int width, int height, int first_ro
     visible_ = true;  // a frame after ReleaseDisplay takes the display again
   }
   wanted_ = true;
+  last_change_ns_.store(MonotonicNanos(), std::memory_order_relaxed);
   NotifyPage();
 }
 
@@ -358,6 +364,12 @@ EMSCRIPTEN_KEEPALIVE void quorvane_press_break() {
 
 EMSCRIPTEN_KEEPALIVE void quorvane_press_pause() {
   if (quorvane::host::WebHost* host = g_host.load()) host->keyboard().PressPause();
+}
+
+// When the game last presented a change, in the page's performance.now() milliseconds.
+EMSCRIPTEN_KEEPALIVE double quorvane_last_change_ms() {
+  quorvane::host::WebHost* host = g_host.load();
+  return host ? static_cast<double>(host->last_change_ns()) / 1e6 : 0.0;
 }
 
 // The frame as it stands, with the rows changed since the last call.

@@ -101,18 +101,28 @@ async function quizRun(context, url) {
   check(shown, 'at 640x480 the canvas shows the frame exactly');
   await page.keyboard.press('Enter');
   await waitFrame(page, 'briefing');
-  // Twice the size: each PC pixel is a sharp 2x2 block.
-  await page.setViewportSize({ width: 1280, height: 1000 });
-  const doubled = await poll('the picture at 1280x960', async () => {
-    const p = await page.evaluate(() => quorvane.picture());
-    return { ok: p.width === 1280 && p.height === 960, seen: `${p.width}x${p.height}`, p };
-  });
+  // Twice the size, in CSS pixels and then in device pixels: each PC pixel is a sharp
+  // 2x2 block of the canvas.
   const brief = reference.briefing.pixels;
-  let wrong = 0;
-  for (let y = 0; y < 960; ++y) {
-    for (let x = 0; x < 1280; ++x) if (doubled.p.pixels[y * 1280 + x] !== brief[(y >> 1) * 640 + (x >> 1)]) wrong++;
-  }
-  check(wrong === 0, `at 1280x960 each PC pixel is a 2x2 block of its colour (${wrong} pixels differ)`);
+  const doubledIsSharp = async (how) => {
+    const doubled = await poll(`the picture at 1280x960 (${how})`, async () => {
+      const p = await page.evaluate(() => quorvane.picture());
+      return { ok: p.width === 1280 && p.height === 960, seen: `${p.width}x${p.height}`, p };
+    });
+    let wrong = 0;
+    for (let y = 0; y < 960; ++y) {
+      for (let x = 0; x < 1280; ++x) if (doubled.p.pixels[y * 1280 + x] !== brief[(y >> 1) * 640 + (x >> 1)]) wrong++;
+    }
+    check(wrong === 0, `${how}, each PC pixel is a 2x2 block of its colour (${wrong} pixels differ)`);
+  };
+  await page.setViewportSize({ width: 1280, height: 1000 });
+  await doubledIsSharp('in a page twice the size');
+  await page.setViewportSize({ width: 640, height: 520 });
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 640, height: 520, deviceScaleFactor: 2, mobile: false });
+  await doubledIsSharp('at a device pixel ratio of 2');
+  await cdp.send('Emulation.clearDeviceMetricsOverride');
+  await cdp.detach();
   await page.setViewportSize({ width: 640, height: 520 });
 
   await page.keyboard.press('Space');
@@ -181,6 +191,29 @@ async function quizRun(context, url) {
 async function breakRun(context, url) {
   const page = await open(context, url);
   await toNamePrompt(page);
+  // Full screen by Alt+Enter and by the button; the game sees neither (the break frame
+  // below has nothing typed).
+  const fullScreen = () => page.evaluate(() => (document.fullscreenElement || {}).tagName || '');
+  const waitFullScreen = (want) => poll(`full screen ${want ? 'on' : 'off'}`, async () => {
+    const element = await fullScreen();
+    return { ok: want ? element === 'HTML' : element === '', seen: element };
+  });
+  await page.keyboard.press('Alt+Enter');
+  await waitFullScreen(true);
+  await page.keyboard.press('Alt+Enter');
+  await waitFullScreen(false);
+  await page.click('#fullscreen');
+  await waitFullScreen(true);
+  await page.click('#fullscreen');
+  await waitFullScreen(false);
+  check(true, 'Alt+Enter and the full-screen button toggle full screen');
+  // The entry refuses the cursor's up arrow with a beep.
+  await page.keyboard.press('ArrowUp');
+  const beeped = await poll('the beep', async () => {
+    const b = await page.evaluate(() => ({ beeps: quorvane.beeps, tones: quorvane.tones }));
+    return { ok: b.beeps === 1 && b.tones === 1, seen: JSON.stringify(b) };
+  });
+  check(beeped.ok, 'a refused key beeps, through the audio output');
   await page.keyboard.press('Control+ScrollLock');
   await waitFrame(page, 'break');
   await sleep(500);  // "Hit any key" listens after a short settling moment
@@ -237,7 +270,9 @@ async function trailRun(context, url) {
 async function skipRun(context, url) {
   const page = await open(context, url);
   await toNamePrompt(page);
-  await page.keyboard.type('vuq');
+  // Typed as text without key events, as an on-screen keyboard gives it.
+  await page.evaluate(() => quorvane.typeText('vuq'));
+  await waitRow(page, 0, 'What is your name? vuq');
   await page.keyboard.press('Enter');
   await ended(page);
   await waitFrame(page, 'game_over');

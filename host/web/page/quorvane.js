@@ -40,6 +40,10 @@
     framesDrawn: 0,
     firstFrameAt: 0,    // performance.now() when the first picture was drawn
     lastFrameReadyAt: 0,
+    beeps: 0,           // beeps the game asked for
+    tones: 0,           // tones that went to the audio output
+    // When the game last presented a change (its own clock, the same as performance.now()).
+    lastChangeAt() { return module && module._quorvane_last_change_ms ? module._quorvane_last_change_ms() : 0; },
     // The frame as the page holds it, one hex digit a pixel.
     frame() {
       let pixels = '';
@@ -61,6 +65,8 @@
     },
   };
   window.quorvane = api;
+  api.keyEvent = (code, key, flags) => keyEvent(code, key, flags);
+  api.typeText = (text) => typeText(text);
 
   // The taps of `output` pixels showing `count` frame pixels enlarged `factor` times and
   // smoothed linearly to the output's size, as a linear filter samples: the two frame
@@ -221,9 +227,11 @@
     }
   }
   function beep() {
+    api.beeps++;
     if (!audio) return;
     clearTimeout(audioIdle);
     audio.resume().then(() => {
+      api.tones++;
       const tone = audio.createOscillator();
       const gain = audio.createGain();
       tone.type = 'square';
@@ -255,10 +263,25 @@
         (state('AltGraph') ? 16 : 0) | (e.metaKey ? 32 : 0) | (state('NumLock') ? 64 : 0) |
         (state('CapsLock') ? 128 : 0);
   }
+  // The keyboard side's entry points, for key events and for on-screen keys and typed
+  // text: a physical key by its KeyboardEvent.code (with the text it types, or ''), and
+  // text that came without keys. keyEvent answers 0 when the key is the browser's, 1 when
+  // it is the game's, 2 for full screen.
+  function keyEvent(code, key, flags) {
+    if (!module || !module._quorvane_key || api.ended) return 0;
+    if (flags & 1) startAudio();
+    return module._quorvane_key(cString(code, 0), cString(key, 1), flags);
+  }
+  function typeText(text) {
+    if (!module || !module._quorvane_text || api.ended || !text) return;
+    const size = module.lengthBytesUTF8(text) + 1;
+    const at = module._malloc(size);
+    module.stringToUTF8(text, at, size);
+    module._quorvane_text(at);
+    module._free(at);
+  }
   function onKey(e, down) {
-    if (!module || !module._quorvane_key || api.ended) return;
-    if (down) startAudio();
-    const use = module._quorvane_key(cString(e.code, 0), cString(e.key, 1), keyFlags(e, down));
+    const use = keyEvent(e.code || '', e.key || '', keyFlags(e, down));
     if (use === 0) return;
     e.preventDefault();
     e.stopPropagation();
@@ -272,11 +295,12 @@
   window.addEventListener('blur', releaseKeys);
   document.addEventListener('visibilitychange', () => { if (document.hidden) releaseKeys(); });
 
+  // The whole page goes full screen, so the buttons stay under the picture.
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
-    } else if (screenBox.requestFullscreen) {
-      screenBox.requestFullscreen().catch(() => {});
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(() => {});
     }
   }
 
@@ -298,7 +322,15 @@
 
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   new ResizeObserver(relayout).observe(screenBox);
-  window.addEventListener('resize', relayout);  // also a change of the device pixel ratio
+  window.addEventListener('resize', relayout);
+  // A change of the device pixel ratio (zoom, another screen) leaves the box's size in
+  // CSS pixels as it was: it is watched on its own.
+  (function watchPixelRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      relayout();
+      watchPixelRatio();
+    }, { once: true });
+  })();
 
   function ended(failure) {
     api.ended = true;
