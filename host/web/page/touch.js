@@ -4,33 +4,15 @@
 'use strict';
 (function () {
   let module = null;
-  let startAudio = () => {};
-  const ready = () => module && module._quorvane_key && !(window.quorvane && window.quorvane.ended);
-
-  function withString(text, use) {
-    const size = module.lengthBytesUTF8(text) + 1;
-    const at = module._malloc(size);
-    if (!at) return 0;
-    module.stringToUTF8(text, at, size);
-    try {
-      return use(at);
-    } finally {
-      module._free(at);
-    }
-  }
+  const ready = () => module && module._quorvane_key && !window.quorvane.ended;
 
   // A key as a keyboard without modifiers (Num Lock off) gives it, through the same map.
-  function key(code, name, down) {
-    if (!ready()) return;
-    withString(code, (c) => withString(name, (k) => module._quorvane_key(c, k, down ? 1 : 0)));
-  }
+  const key = (code, name, down) => window.quorvane.keyEvent(code, name, down ? 1 : 0);
   function press(code, name) {
     key(code, name, true);
     key(code, name, false);
   }
-  function type(text) {
-    if (ready() && text) withString(text, (t) => module._quorvane_text(t));
-  }
+  const type = (text) => window.quorvane.typeText(text);
 
   // The keypad: a key goes down with the first finger on it and up with the last, each
   // finger on its own, so two keys can be held at once.
@@ -41,7 +23,6 @@
     const { code, key: name } = b.dataset;
     b.addEventListener('pointerdown', (e) => {
       e.preventDefault();
-      startAudio();
       if (held.size === 0) key(code, name, true);
       held.add(e.pointerId);
       b.classList.add('held');
@@ -106,7 +87,6 @@
   canvas.addEventListener('mousedown', (e) => e.preventDefault());
   canvas.addEventListener('pointerup', () => {
     if (!ready() || !module._quorvane_line_entry_active()) return;  // outside an entry, nothing
-    startAudio();
     restore();
     field.focus({ preventScroll: true });
   });
@@ -166,7 +146,6 @@
 
   window.addEventListener('quorvane-module', (e) => {
     module = e.detail.module;
-    startAudio = e.detail.startAudio || startAudio;
     module.quorvaneLineEntry = lineEntry;
   });
 })();
