@@ -207,7 +207,7 @@ async function steer(page, from, dir, act, what, length = 10) {
     let run = 0;
     while (run < length && lit(f, tip[0] - run * dx, tip[1] - run * dy)) ++run;
     const onward = (tip[0] - from.head[0]) * dx + (tip[1] - from.head[1]) * dy > 0;
-    return { ok: run === length && onward, seen: `head ${tip}, ${run} lit behind it`, f, tip };
+    return { ok: run === length && onward, seen: `head ${tip} from ${from.head}, ${run} lit behind it, ${fresh.length} new`, f, tip };
   });
   check(true, what);
   return { frame: seen.f, head: seen.tip };
@@ -345,14 +345,20 @@ async function portraitRun(context, url) {
   check(held.join() === 'Numpad6,Numpad2', `both keys are held (${held})`);
   await touch(cdp, []);
 
-  // Two keys at once, as the desktop takes them in one delay: the game paused, 4 and 6
-  // together, then the pause ended: Left, the lower key number, wins.
+  // The same two keys at once, as the desktop takes two keys in one delay: the game
+  // paused, 6 and 2 together, then the pause ended: Right, the lower key number, wins.
+  const still = async () => {
+    const a = await frameOf(page);
+    await sleep(150);
+    return a.pixels === (await frameOf(page)).pixels;
+  };
   await tap(cdp, page, '#pause');
-  await sleep(200);
-  const four = centre(await box(page, keyOf[4]));
-  await touch(cdp, [{ ...four, id: 1 }, { ...six, id: 2 }]);
+  await poll('the trail paused', async () => ({ ok: await still(), seen: 'still moving' }));
+  await touch(cdp, [{ ...six, id: 1 }, { ...two, id: 2 }]);
   await touch(cdp, []);
-  trail = await steer(page, trail, 'L', () => tap(cdp, page, '#pause'), 'two keys at once (4 with 6) turn it left, as on the desktop');
+  check(await still(), 'the pause button pauses the trail, and the keypad\'s keys do not end the pause');
+  trail = await steer(page, trail, 'R', () => tap(cdp, page, '#pause'),
+                      'the same two keys at once (6 with 2) turn it right, as on the desktop');
 
   await poll('the end of the run', async () => {
     const s = await page.evaluate(() => ({ ended: quorvane.ended, shown: quorvane.shown }));
