@@ -111,6 +111,12 @@ async function softCommand(cdp, command) {
 }
 const softBackspace = (cdp) => softCommand(cdp, 'deleteBackward');
 const softEnter = (cdp) => softCommand(cdp, 'insertNewline');
+// Some device keyboards name Enter and Backspace but give them no physical key.
+async function namedKey(cdp, key, keyCode) {
+  const event = { key, code: '', windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...event });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+}
 // An input method composing: the text changes as it is composed, then is committed.
 async function compose(cdp, steps) {
   for (const text of steps) {
@@ -375,13 +381,16 @@ async function landscapeRun(context, url) {
   await tapKey(cdp, page, 2);
   await waitRow(page, 0, 'What is your name?');
   await bringUpKeyboard(cdp, page);
-  await softType(cdp, 'vuq');
-  await softEnter(cdp);
+  await softType(cdp, 'vuqx');
+  await namedKey(cdp, 'Backspace', 8);
+  await waitRow(page, 0, 'What is your name? vuq');
+  await namedKey(cdp, 'Enter', 13);
   let trail = await poll('the trail', async () => {
     const f = await frameOf(page);
     return { ok: f.width === 640 && f.pixels[200 * 640 + 215] !== '0', seen: f.width, f };
   });
   await noScroll(cdp, page, 'landscape (the trail running)');
+  check(true, 'landscape: Backspace and Enter named with no physical key rub out and end the entry (the skip name)');
   trail = { frame: trail.f, head: [215, 200] };
   trail = await steer(page, trail, 'S', () => tapKey(cdp, page, 2), 'landscape: a tap on 2 turns the trail down');
   await page.screenshot({ path: path.join(args.out, `landscape-${build}.png`) });
