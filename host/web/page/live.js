@@ -22,6 +22,10 @@
   }
 
   window.addEventListener('quorvane-module', (e) => {
-    e.detail.module.quorvaneTranscript = line;
+    const module = e.detail.module;
+    module.quorvaneTranscriptReady = () => {
+      const records = module.UTF8ToString(module._quorvane_take_transcript()).split('\n');
+      for (const r of records) if (r) line(r.slice(1), r[0] === '1');
+    };
   });
 })();

@@ -134,8 +134,9 @@
     setTimeout(restore, 0);
   });
 
-  function lineEntry(active) {
-    if (!active && document.activeElement === field) field.blur();
+  // The entry ended: the device's keyboard goes away.
+  function lineEntryChanged() {
+    if (!module._quorvane_take_line_entry() && document.activeElement === field) field.blur();
   }
 
   // Long presses open no menu and touches select nothing anywhere on the game.
@@ -146,6 +147,6 @@
 
   window.addEventListener('quorvane-module', (e) => {
     module = e.detail.module;
-    module.quorvaneLineEntry = lineEntry;
+    module.quorvaneLineEntryChanged = lineEntryChanged;
   });
 })();
