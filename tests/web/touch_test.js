@@ -381,7 +381,15 @@ async function landscapeRun(context, url) {
   await tapKey(cdp, page, 2);
   await waitRow(page, 0, 'What is your name?');
   await bringUpKeyboard(cdp, page);
-  await softType(cdp, 'vuqx');
+  // A browser that lets the field change before it says so: the change is what was typed.
+  await page.evaluate(() => {
+    const f = document.getElementById('typing');
+    f.value += 'v';
+    f.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: 'v' }));
+  });
+  await waitRow(page, 0, 'What is your name? v');
+  check(true, 'landscape: text that changed the field before an input event enters once');
+  await softType(cdp, 'uqx');
   await namedKey(cdp, 'Backspace', 8);
   await waitRow(page, 0, 'What is your name? vuq');
   await namedKey(cdp, 'Enter', 13);
