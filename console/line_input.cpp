@@ -164,10 +164,12 @@ class Editor {
       HideCursor();
       MirrorText(entry_);
     };
+    SetLineEntryActive(true);
     for (;;) {
       const TypedKey key = NextKey();
       if (Apply(key)) break;
     }
+    SetLineEntryActive(false);
     return Finish();
   }
 

@@ -25,6 +25,7 @@ void WriteMessage(std::string_view text) {
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
   EndEntryInProgress();
+  SetLineEntryActive(false);
   FlushOutputLine();
   SetScreenMode(ScreenMode::kNone);
   throw ProgramEnded{quit};
@@ -86,6 +87,7 @@ void EndEntryInProgress() {
 void AbortProgram(std::string_view message) {
   ConsoleCore& c = Core();
   EndEntryInProgress();
+  SetLineEntryActive(false);
   if (message == kBreakMessage) {
     c.keys.Clear();
     WriteMessage(message);

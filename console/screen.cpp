@@ -156,7 +156,6 @@ void DrawChar(uint8_t character) {
 
 void MirrorText(std::string_view text) {
   ConsoleCore& c = Core();
-  if (!c.output_redirected) return;
   c.output_line.append(text);
   c.output_line_open = true;
 }
@@ -165,16 +164,32 @@ void FlushOutputLine() {
   if (Core().output_line_open) WriteOutputLine();
 }
 
-// Every line end on the screen is a line end of the redirected output, empty rows too.
+// Every line end on the screen is a line end of the redirected output and of the
+// transcript, empty rows too.
 void WriteOutputLine() {
   ConsoleCore& c = Core();
-  if (!c.output_redirected) return;
   std::string utf8;
   pc::AppendUtf8(c.output_line, utf8);
-  utf8.push_back('\n');
-  c.host->WriteOutput(utf8);
+  c.host->TranscriptLine(utf8, false);
+  if (c.output_redirected) {
+    utf8.push_back('\n');
+    c.host->WriteOutput(utf8);
+  }
   c.output_line.clear();
   c.output_line_open = false;
+}
+
+void SetLineEntryActive(bool active) {
+  ConsoleCore& c = Core();
+  if (c.line_entry_active == active) return;
+  c.line_entry_active = active;
+  if (active) {
+    // The prompt, so that it can be read before the entry is typed.
+    std::string utf8;
+    pc::AppendUtf8(c.output_line, utf8);
+    c.host->TranscriptLine(utf8, true);
+  }
+  c.host->LineEntryActive(active);
 }
 
 void PrintText(std::string_view text, bool end_line) {

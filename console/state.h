@@ -71,10 +71,12 @@ struct ConsoleState {
     if (end_row > end_changed) end_changed = end_row;
   }
 
-  // Redirected output: the current row's text, written out at each line end.
+  // The current row's text, given to the transcript and to redirected output at each
+  // line end.
   bool output_redirected = false;
   std::string output_line;
   bool output_line_open = false;
+  bool line_entry_active = false;  // as last told to the host
 
   // Redirected input, game thread only.
   bool input_redirected = false;
@@ -123,9 +125,11 @@ void EndLine();
 void NextRow();  // the screen half of a line end, also used when text wraps
 void ScrollUp();
 void XorCell(int row, int column, bool lower_half);
-void MirrorText(std::string_view text);  // to redirected output only
+void MirrorText(std::string_view text);  // to the transcript and redirected output
 void FlushOutputLine();                  // the last, unfinished line, at the end of the run
 void WriteOutputLine();
+// A line entry starts or stops reading keys: the host is told, with the prompt's line.
+void SetLineEntryActive(bool active);
 // Plain character output for the run-control messages.
 void PrintPlain(std::string_view text);
 

@@ -99,6 +99,17 @@ class Host {
   // Game thread. Writes UTF-8 text to redirected standard output; a failed write
   // (closed pipe, full disk) is dropped and never ends the game.
   virtual void WriteOutput(std::string_view utf8) = 0;
+
+  // Game thread, never blocks. The console's printed text, the same UTF-8 lines that
+  // redirected output receives, given whether or not output is redirected, each line
+  // without its line end, for a transcript a screen reader reads. `open` marks a line
+  // not yet ended: the prompt a line entry stands on, given when the entry starts
+  // reading keys; the whole line follows when it ends. Hosts without one ignore it.
+  virtual void TranscriptLine(std::string_view utf8, bool open) = 0;
+  // Game thread, never blocks. A line entry started (true) or stopped (false) reading
+  // typed keys, so a host whose keyboard comes and goes (a touch screen's) can offer
+  // it; the stop comes before the run's end or a break's report. Others ignore it.
+  virtual void LineEntryActive(bool active) = 0;
 };
 
 }  // namespace quorvane::host

@@ -35,6 +35,9 @@ class HeadlessHost final : public Host {
   void SetOutputRedirected(bool on) { output_redirected_ = on; }
 
   const std::string& output() const { return output_; }
+  // The transcript and the line entry's notices in the order given: "line TEXT",
+  // "open TEXT", "entry on", "entry off".
+  const std::vector<std::string>& notices() const { return notices_; }
   int beeps() const { return beeps_.load(); }
   bool released() const { return released_; }
   // The frame as presented so far (the rows each Present named as changed), and as it
@@ -61,6 +64,12 @@ class HeadlessHost final : public Host {
   bool OutputRedirected() override { return output_redirected_; }
   long ReadInput(uint8_t* buffer, size_t n) override;
   void WriteOutput(std::string_view utf8) override { output_.append(utf8); }
+  void TranscriptLine(std::string_view utf8, bool open) override {
+    notices_.push_back((open ? "open " : "line ") + std::string(utf8));
+  }
+  void LineEntryActive(bool active) override {
+    notices_.push_back(active ? "entry on" : "entry off");
+  }
 
  private:
   void DeliverDue();
@@ -77,6 +86,7 @@ class HeadlessHost final : public Host {
   size_t input_position_ = 0;
   bool output_redirected_ = false;
   std::string output_;
+  std::vector<std::string> notices_;
   bool released_ = false;
   std::vector<uint8_t> frame_;
   std::vector<uint8_t> frame_at_release_;

@@ -284,6 +284,9 @@ class SdlHost final : public Host {
   bool OutputRedirected() override { return output_redirected_; }
   long ReadInput(uint8_t* buffer, size_t n) override { return host::ReadInput(buffer, n); }
   void WriteOutput(std::string_view utf8) override { output_.Write(utf8); }
+  // The window shows the text; it keeps no transcript and its keyboard is always there.
+  void TranscriptLine(std::string_view, bool) override {}
+  void LineEntryActive(bool) override {}
 
   // The signal thread: SIGINT, SIGTERM or SIGHUP came.
   void OnQuitSignal() {

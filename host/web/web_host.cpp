@@ -106,9 +106,18 @@ class WebHost final : public Host {
   bool OutputRedirected() override { return false; }
   long ReadInput(uint8_t*, size_t) override { return 0; }
   void WriteOutput(std::string_view) override {}
+  void TranscriptLine(std::string_view utf8, bool open) override;
+  void LineEntryActive(bool active) override;
 
   // Page thread.
   WebKeyboard& keyboard() { return keyboard_; }
+  bool line_entry_active() const { return line_entry_.load(); }
+  const char* TakeTranscript();
+  // The entry's state, once told: a later change tells the page again.
+  bool TakeLineEntry() {
+    line_entry_notified_.store(false);
+    return line_entry_.load();
+  }
   const PageFrame* TakeFrame();
 
   // Game thread, at the end of the run.
@@ -124,6 +133,9 @@ class WebHost final : public Host {
   std::atomic<KeyboardSink*> sink_{nullptr};
   std::atomic<uint32_t> woken_{0};  // a futex word in the threaded build
   std::atomic<bool> page_notified_{false};
+  std::atomic<bool> line_entry_{false};
+  std::atomic<bool> transcript_notified_{false};
+  std::atomic<bool> line_entry_notified_{false};
   std::atomic<uint64_t> last_change_ns_{0};
 
   // Game thread only: whether the display is wanted, as last said.
@@ -142,6 +154,12 @@ class WebHost final : public Host {
   WebKeyboard keyboard_;
   std::vector<uint8_t> shown_;
   PageFrame page_;
+
+  // Transcript lines not yet taken by the page, each "0" (ended) or "1" (open), its
+  // text and a line feed; the console's text holds no control characters.
+  RowLock transcript_lock_;
+  std::string transcript_;
+  std::string page_transcript_;  // page thread: the lines it took last
 
   std::string ended_;  // the failure told to the page; kept for the page to read
 };
@@ -261,6 +279,38 @@ void WebHost::Wake() {
 #endif
 }
 
+// Lines and entry changes reach the page as frames do: one call at most waits on the
+// page's thread, and it takes everything there is, so a burst of text never fills the
+// queue of calls to the page (a full one would make the game wait).
+void WebHost::TranscriptLine(std::string_view utf8, bool open) {
+  {
+    std::lock_guard<RowLock> hold(transcript_lock_);
+    transcript_.push_back(open ? '1' : '0');
+    transcript_.append(utf8);
+    transcript_.push_back('\n');
+  }
+  if (transcript_notified_.exchange(true)) return;
+  MAIN_THREAD_ASYNC_EM_ASM({
+    if (Module.quorvaneTranscriptReady) Module.quorvaneTranscriptReady();
+  });
+}
+
+const char* WebHost::TakeTranscript() {
+  transcript_notified_.store(false);  // before taking, so a later line notifies again
+  std::lock_guard<RowLock> hold(transcript_lock_);
+  page_transcript_.swap(transcript_);
+  transcript_.clear();
+  return page_transcript_.c_str();
+}
+
+void WebHost::LineEntryActive(bool active) {
+  line_entry_.store(active);
+  if (line_entry_notified_.exchange(true)) return;
+  MAIN_THREAD_ASYNC_EM_ASM({
+    if (Module.quorvaneLineEntryChanged) Module.quorvaneLineEntryChanged();
+  });
+}
+
 void WebHost::NotifyEnded(std::string failure) {
   ended_ = std::move(failure);
   MAIN_THREAD_ASYNC_EM_ASM(
@@ -317,6 +367,26 @@ EMSCRIPTEN_KEEPALIVE int quorvane_key(const char* code, const char* key, int fla
 
 EMSCRIPTEN_KEEPALIVE void quorvane_text(const char* utf8) {
   if (quorvane::host::WebHost* host = g_host.load(); host && utf8) host->keyboard().Text(utf8);
+}
+
+// 1 while a line entry reads typed keys: a tap on the picture then brings up the
+// device's keyboard.
+EMSCRIPTEN_KEEPALIVE int quorvane_line_entry_active() {
+  quorvane::host::WebHost* host = g_host.load();
+  return host && host->line_entry_active() ? 1 : 0;
+}
+
+// The same, in answer to the page's notice of a change.
+EMSCRIPTEN_KEEPALIVE int quorvane_take_line_entry() {
+  quorvane::host::WebHost* host = g_host.load();
+  return host && host->TakeLineEntry() ? 1 : 0;
+}
+
+// The transcript lines since the last call, as TranscriptLine gives them ("0" or "1",
+// the text, a line feed each); valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* quorvane_take_transcript() {
+  quorvane::host::WebHost* host = g_host.load();
+  return host ? host->TakeTranscript() : "";
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvane_release_keys() {

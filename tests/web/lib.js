@@ -24,8 +24,8 @@ function serve(page, plain) {
 }
 
 // A fresh browser with a fresh profile; the viewport holds a 640x480 picture above the
-// 40px bar unless told otherwise.
-async function launch(viewport = { width: 640, height: 520 }) {
+// 40px bar unless told otherwise. `device` adds context options (touch emulation).
+async function launch(viewport = { width: 640, height: 520 }, device = {}) {
   const fs = require('fs');
   const profile = fs.mkdtempSync(path.join(require('os').tmpdir(), 'quorvane-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -35,6 +35,7 @@ async function launch(viewport = { width: 640, height: 520 }) {
     deviceScaleFactor: 1,
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
            '--disable-sync', '--no-first-run', '--disable-quic'],
+    ...device,
   });
   const close = async () => {
     await context.close();

@@ -354,6 +354,8 @@
   script.onload = () => {
     // The options object becomes the module: its functions are there before main runs.
     module = options;
+    // The page's other parts (live.js, touch.js) add their callbacks before main runs.
+    window.dispatchEvent(new CustomEvent('quorvane-module', { detail: { module } }));
     QuorvaneModule(options).catch((error) => ended('The game could not start: ' + error));
   };
   script.onerror = () => ended('The game could not be loaded.');

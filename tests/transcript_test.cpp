@@ -1,0 +1,77 @@
+// The transcript the console gives its host (the text a screen reader reads) and its
+// notices of a line entry reading keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "harness.h"
+
+namespace quorvane::testing {
+namespace {
+
+using Notices = std::vector<std::string>;
+
+void Type(ConsoleRun& run, std::string_view text, uint64_t at = 1 * kSecond) {
+  run.host.TypeAt(at, text);
+}
+
+TEST(Transcript, TheLinesOfRedirectedOutputWhetherOrNotOutputIsRedirected) {
+  for (bool redirected : {false, true}) {
+    SCOPED_TRACE(redirected ? "redirected" : "the console");
+    ConsoleRun run(ConsoleRun::kConsoleInput, redirected);
+    Type(run, "Zo\x82\r");
+    run.Run([] {
+      console::SetScreenMode(console::kPlayMode);
+      console::PrintText("Hello", true);
+      console::PrintText("", true);
+      console::LineInput("What is your name");
+    });
+    EXPECT_EQ(run.host.notices(),
+              (Notices{"line Hello", "line ", "open What is your name? ", "entry on", "entry off",
+                       "line What is your name? Zo\xC3\xA9"}));
+    EXPECT_EQ(run.host.output(), redirected ? "Hello\n\nWhat is your name? Zo\xC3\xA9\n" : "");
+  }
+}
+
+TEST(Transcript, EachPromptOfARepromptedEntryIsAnEntryOfItsOwn) {
+  ConsoleRun run;
+  Type(run, "x\r7\r");
+  run.Run([] {
+    console::SetScreenMode(console::kPlayMode);
+    console::LineInputNumber("What does ?=");
+  });
+  EXPECT_EQ(run.host.notices(),
+            (Notices{"open What does ?=? ", "entry on", "entry off", "line What does ?=? x",
+                     "line ", "line Redo from start", "open What does ?=? ", "entry on",
+                     "entry off", "line What does ?=? 7"}));
+}
+
+// The entry stops before the break's report, so "Hit any key" is not taken for one.
+TEST(Transcript, ABreakInAnEntryStopsItBeforeTheReport) {
+  ConsoleRun run;
+  Type(run, "ab");
+  run.host.PressAt(2 * kSecond, BreakKey());
+  run.host.PressAt(4 * kSecond, Char('q'));
+  run.Run([] {
+    console::SetScreenMode(console::kPlayMode);
+    console::LineInput("What is your name");
+  });
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.host.notices(),
+            (Notices{"open What is your name? ", "entry on", "entry off",
+                     "line What is your name? ab*Break*", "line Hit any key to return to system"}));
+}
+
+TEST(Transcript, RedirectedInputIsNoEntryFromTheKeyboard) {
+  ConsoleRun run("Ann\n");
+  run.Run([] {
+    console::SetScreenMode(console::kPlayMode);
+    console::LineInput("What is your name");
+  });
+  EXPECT_EQ(run.host.notices(), (Notices{"line What is your name? Ann"}));
+}
+
+}  // namespace
+}  // namespace quorvane::testing
