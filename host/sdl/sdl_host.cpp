@@ -131,18 +131,33 @@ struct XErrorEventHead {  // the start of Xlib's XErrorEvent
 };
 using XGetErrorTextFn = int (*)(void*, int, char*, int);
 XGetErrorTextFn g_x_get_error_text = nullptr;
+std::atomic<unsigned long> g_x_window{0};  // the game's window, to name what went
 
 extern "C" int OnXIoError(void*) {
   EndForLostDisplay("the connection to the X server was lost");
 }
 
 extern "C" int OnXError(void* display, XErrorEventHead* event) {
+  // BadWindow or BadDrawable on the game's own window: it no longer exists.
+  const unsigned long window = g_x_window.load();
+  const bool no_such = event->error_code == BadWindow || event->error_code == BadDrawable;
+  if (no_such && window != 0 && event->resourceid == window) {
+    EndForLostDisplay("another client destroyed the window");
+  }
   char text[160] = "";
   if (g_x_get_error_text) g_x_get_error_text(display, event->error_code, text, sizeof text);
   char why[256];
   std::snprintf(why, sizeof why, "X error %s on request %d", text[0] ? text : "?",
                 event->request_code);
   EndForLostDisplay(why);
+}
+
+// The X window of an SDL window, 0 when it has none.
+Window XWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
 }
 
 void HandleXErrors() {
@@ -398,8 +413,12 @@ void SdlHost::Handle(const SDL_Event& event) {
     case SDL_SYSWMEVENT: {
       // Comes just before the SDL events made from the same X event.
       const SDL_SysWMmsg* msg = event.syswm.msg;
-      if (msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == KeyPress) {
-        x_alt_held_ = msg->msg.x11.event.xkey.state & Mod1Mask;
+      if (!msg || msg->subsystem != SDL_SYSWM_X11) break;
+      const XEvent& x = msg->msg.x11.event;
+      if (x.type == KeyPress) x_alt_held_ = x.xkey.state & Mod1Mask;
+      // Another client destroyed the window: the display is gone for this game.
+      if (x.type == DestroyNotify && x.xdestroywindow.window == XWindowOf(display_.window())) {
+        EndForLostDisplay("another client destroyed the window");
       }
       break;
     }
@@ -472,6 +491,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     return 1;
   }
   HandleXErrors();
+  g_x_window.store(XWindowOf(display_.window()));
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   beeper_.Open();

@@ -87,6 +87,7 @@ class Display {
   void ToggleFullScreen();
   bool fullscreen() const { return fullscreen_; }
   void SetVisible(bool visible);
+  SDL_Window* window() const { return window_; }
   // The renderer lost its textures (SDL_RENDER_DEVICE_RESET): they are made anew.
   void DropTextures();
 

@@ -1,11 +1,12 @@
-# The display going away under the game: the X server ends (LOST=server) or another
-# client kills the window's connection (LOST=windowkill, as xkill does), at the name
+# The display going away under the game: the X server ends (LOST=server), another
+# client kills the window's connection (LOST=windowkill, as xkill does) or destroys the
+# window (LOST=destroy), at the name
 # prompt, at the briefing's key wait, in the 2-second pause after it, while the trail
 # runs, or with the trail held by the pause key (FAULT_AT=prompt|keywait|pause|trail|
 # paused). Each of ROUNDS runs (default 10), on a display of its own, ends the same way:
 # one line on standard error naming the cause, status 1, no crash.
 source "$(dirname "$0")/lib.sh"
-lost=${LOST:?server or windowkill}
+lost=${LOST:?server, windowkill or destroy}
 at=${FAULT_AT:?prompt, keywait, pause, trail or paused}
 rounds=${ROUNDS:-10}
 
@@ -49,11 +50,15 @@ kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before the display went 
 case "$lost" in
   server) kill -KILL "$XVFB_PID" ;;
   windowkill) xdotool windowkill "$WINDOW" || fail "xdotool windowkill failed" ;;
+  destroy) destroy_window "$WINDOW" ;;
   *) fail "unknown way to lose the display $lost" ;;
 esac
 wait_exit 10
 [ "$STATUS" -eq 1 ] || fail "round $DISPLAY_LOST_ROUND: status $STATUS, expected 1"
 [ "$(wc -l <"$WORK/err")" -eq 1 ] || fail "round $DISPLAY_LOST_ROUND: not one line on standard error"
 grep -q "^quorvane: the display went away (" "$WORK/err" || fail "the line does not name the cause"
+if [ "$lost" = destroy ]; then
+  grep -qF "(another client destroyed the window)" "$WORK/err" || fail "the line does not say the window was destroyed"
+fi
 [ "$at" = trail ] && grep -qx "Game Over!!!" "$WORK/out" && fail "the trail had already ended"
 echo "round $DISPLAY_LOST_ROUND: $(cat "$WORK/err")"

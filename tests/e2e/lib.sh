@@ -146,6 +146,25 @@ x.XCloseDisplay(d)
 PY
 }
 
+# destroy_window ID: destroys the window from another client, as a stray tool can.
+destroy_window() {
+  python3 - "$1" <<'PY' || fail "could not destroy the window"
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(2)
+x.XDestroyWindow(d, int(sys.argv[1], 0))
+x.XSync(d, 0)
+x.XCloseDisplay(d)
+PY
+}
+
 # window_gone: true when no window named Quorvane is left.
 window_gone() {
   find_windows
