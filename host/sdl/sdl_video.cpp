@@ -6,14 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/palette.h"
+
 namespace quorvane::host {
 namespace {
-
-// The 16 colours of the PC's colour monitor, as 0xAARRGGBB.
-constexpr uint32_t kPalette[16] = {
-    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
-    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
-};
 
 int WholeFactor(int picture, int frame, int max_texture_size) {
   int factor = std::max(1, (picture + frame - 1) / frame);
@@ -312,7 +308,7 @@ void Display::FillPicture(SDL_Surface* surface, int x0, int y0, int x1, int y1) 
         if (row.weight == 0 && column.weight == 0) {
           pixel = mapped_[a[column.first] & 15];
         } else {
-          auto rgb = [](uint8_t index) { return kPalette[index & 15] & 0xFFFFFF; };
+          auto rgb = [](uint8_t index) { return pc::kPalette[index & 15]; };
           uint32_t colour = rgb(a[column.first]);
           if (column.weight) colour = Mix(colour, rgb(a[column.second]), column.weight);
           if (row.weight) {
@@ -351,7 +347,7 @@ bool Display::DrawSurface(std::unique_lock<std::mutex>& lock, const FrameBox& di
                   : ScreenLayout{};
     columns_ = ComputeTaps(frame_width_, layout_.scale_x, layout_.rect.w);
     rows_ = ComputeTaps(frame_height_, layout_.scale_y, layout_.rect.h);
-    for (int i = 0; i < 16; ++i) mapped_[i] = MapRgb(surface->format, kPalette[i] & 0xFFFFFF);
+    for (int i = 0; i < 16; ++i) mapped_[i] = MapRgb(surface->format, pc::kPalette[i]);
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   SDL_Rect changed{0, 0, 0, 0};
@@ -429,7 +425,7 @@ void Display::RenderWithRenderer(std::unique_lock<std::mutex>& lock) {
       for (int y = 0; y < frame_height_; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch);
         const uint8_t* source = frame_.data() + static_cast<size_t>(y) * frame_width_;
-        for (int x = 0; x < frame_width_; ++x) row[x] = kPalette[source[x] & 15];
+        for (int x = 0; x < frame_width_; ++x) row[x] = 0xFF000000u | pc::kPalette[source[x] & 15];
       }
       SDL_UnlockTexture(frame_texture_);
       texture_stale_ = false;
