@@ -228,22 +228,22 @@
     // The columns that changed within the rows named: the game names whole rows.
     let left = width, right = 0;
     if (changed) {
-      const rows = module.HEAPU8.subarray(pixels + first * width, pixels + end * width);
+      const named = module.HEAPU8.subarray(pixels + first * width, pixels + end * width);
       const at = first * width;
       if (resized) {
         left = 0;
         right = width;
       } else {
-        for (let i = 0; i < rows.length; i += width) {
+        for (let i = 0; i < named.length; i += width) {
           let x = 0;
-          while (x < left && rows[i + x] === frame[at + i + x]) ++x;
+          while (x < left && named[i + x] === frame[at + i + x]) ++x;
           if (x < left) left = x;
           x = width - 1;
-          while (x >= right && rows[i + x] === frame[at + i + x]) --x;
+          while (x >= right && named[i + x] === frame[at + i + x]) --x;
           if (x + 1 > right) right = x + 1;
         }
       }
-      frame.set(rows, at);
+      frame.set(named, at);
     }
     if (resized) {
       api.shown = true;
