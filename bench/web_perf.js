@@ -8,7 +8,9 @@
 // - load to the first title frame drawn, from a local server;
 // - the size of each .wasm and of the whole folder, gzipped.
 // For scale, it also measures a page that changes one canvas pixel at every animation
-// frame: the least any moving picture costs in this browser.
+// frame: the least any moving picture costs in this browser. The trail's and that
+// page's figures are also given by thread (the renderer's main thread and compositor,
+// the game's worker, the GPU process's compositor...).
 // Build the page first with tools/build-web; run tests/web's `npm ci` for playwright-core.
 'use strict';
 const fs = require('fs');
@@ -22,8 +24,10 @@ const seconds = Number(process.argv[3] || 10);
 const viewport = { width: Number(process.env.VIEW_WIDTH || 1280), height: Number(process.env.VIEW_HEIGHT || 1000) };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The run time so far, in ns, of a process and all its descendants, every thread.
-function treeNanos(root) {
+// The run time so far, in ns, of each thread of a process and all its descendants, by
+// "pid/tid", with its label: the process's role (browser, renderer, gpu-process...) and
+// the thread's name.
+function treeTasks(root) {
   const parent = new Map();
   for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
@@ -36,23 +40,40 @@ function treeNanos(root) {
     grew = false;
     for (const [pid, ppid] of parent) if (!tree.has(pid) && tree.has(ppid)) { tree.add(pid); grew = true; }
   }
-  let total = 0;
+  const tasks = new Map();
   for (const pid of tree) {
     try {
+      // Chromium rewrites its children's command lines into one string.
+      const role = (fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([\w-]+)/) || [, 'browser'])[1];
       for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
-        total += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        const name = fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
+        const ns = Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        tasks.set(`${pid}/${task}`, { label: `${role} ${name}`, ns });
       }
     } catch (e) { /* gone */ }
   }
-  return total;
+  return tasks;
+}
+
+// The share of a core the whole tree used over `ms`, and the same by thread label.
+async function cpuUse(pid, ms) {
+  const start = treeTasks(pid);
+  const t0 = process.hrtime.bigint();
+  await sleep(ms);
+  const end = treeTasks(pid);
+  const elapsed = Number(process.hrtime.bigint() - t0);
+  let used = 0;
+  const byLabel = new Map();
+  for (const [key, t] of end) {
+    const ns = t.ns - (start.has(key) ? start.get(key).ns : 0);
+    used += ns;
+    byLabel.set(t.label, (byLabel.get(t.label) || 0) + (100 * ns) / elapsed);
+  }
+  return { total: (100 * used) / elapsed, byLabel };
 }
 
 async function cpuShare(pid, ms) {
-  const start = treeNanos(pid);
-  const t0 = process.hrtime.bigint();
-  await sleep(ms);
-  const used = treeNanos(pid) - start;
-  return (100 * used) / Number(process.hrtime.bigint() - t0);
+  return (await cpuUse(pid, ms)).total;
 }
 
 // The browser's own process: the one started with this run's fresh profile.
@@ -108,7 +129,9 @@ async function measure(build, url) {
                         requestAnimationFrame(frame); })();
     </script></body>`);
   await sleep(1000);
-  out.floor = (await cpuShare(pid, seconds * 1000)) - out.blank;
+  const floor = await cpuUse(pid, seconds * 1000);
+  out.floor = floor.total - out.blank;
+  out.floorThreads = floor.byLabel;
   await blank.close();
 
   const page = await openGame(browser, url);
@@ -138,7 +161,9 @@ async function measure(build, url) {
   await page.keyboard.type('vuq');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => quorvane.frame().pixels[200 * 640 + 215] !== '0');
-  out.trail = (await cpuShare(pid, 3000)) - out.blank;
+  const trail = await cpuUse(pid, 3000);
+  out.trail = trail.total - out.blank;
+  out.trailThreads = trail.byLabel;
   await page.waitForFunction(() => quorvane.ended, null, { timeout: 20000 });
   await page.close();
 
@@ -169,6 +194,12 @@ async function measure(build, url) {
         console.log(`${build}: key-down to ${what}: median ${f(l.median)} ms, p90 ${f(l.p90)} ms, max ${f(l.max)} ms`);
       }
       console.log(`${build}: load to the first title frame: median ${f(m.first.median)} ms, max ${f(m.first.max)} ms`);
+      // Where it goes: each thread's share (blank page not taken off), trail / one-pixel page.
+      const labels = [...new Set([...m.trailThreads.keys(), ...m.floorThreads.keys()])]
+          .map((l) => [l, m.trailThreads.get(l) || 0, m.floorThreads.get(l) || 0])
+          .filter(([, t, o]) => t >= 0.3 || o >= 0.3).sort((a, b) => b[1] - a[1]);
+      console.log(`${build}: by thread, trail / one-pixel page: ` +
+                  labels.map(([l, t, o]) => `${l} ${f(t)} / ${f(o)}%`).join(', '));
     } finally {
       server.stop();
     }

@@ -68,6 +68,53 @@ async function frenchKey(page, code, key, keyCode) {
   await cdp.detach();
 }
 
+// The picture as the screen shows it, in device pixels: a capture of the page read back
+// as palette colour numbers (one hex digit a pixel, "x" for any other colour), compared
+// with `expected(x, y)` (colour numbers) for a picture of width x height device pixels.
+// The browser may place a box that starts between device pixels a device pixel or two
+// away: the offset from the box's place that matches best counts. Chromium's capture
+// is in device pixels; an emulated pixel ratio holds only in the session that set it,
+// so that one is given.
+async function onScreen(page, width, height, expected, session = null) {
+  const box = await page.locator('#picture').boundingBox();
+  const cdp = session || await page.context().newCDPSession(page);
+  const shot = await cdp.send('Page.captureScreenshot', { format: 'png' });
+  if (!session) await cdp.detach();
+  const seen = await page.evaluate(async (b64) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + b64;
+    await image.decode();
+    const c = document.createElement('canvas');
+    c.width = image.naturalWidth;
+    c.height = image.naturalHeight;
+    const g = c.getContext('2d');
+    g.drawImage(image, 0, 0);
+    const data = g.getImageData(0, 0, c.width, c.height).data;
+    const palette = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+                     0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
+    const lookup = new Map(palette.map((rgb, i) => [rgb, i.toString(16)]));
+    const pixels = new Array(c.width * c.height);
+    for (let i = 0; i < pixels.length; ++i) {
+      pixels[i] = lookup.get((data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2]) || 'x';
+    }
+    return { width: c.width, height: c.height, ratio: devicePixelRatio, pixels: pixels.join('') };
+  }, shot.data);
+  const left = Math.round(box.x * seen.ratio), top = Math.round(box.y * seen.ratio);
+  let best = { wrong: width * height, dx: 0, dy: 0 };
+  for (let dy = -2; dy <= 2; ++dy) {
+    for (let dx = -2; dx <= 2; ++dx) {
+      if (left + dx < 0 || top + dy < 0 || left + dx + width > seen.width || top + dy + height > seen.height) continue;
+      let wrong = 0;
+      for (let y = 0; y < height; ++y) {
+        const row = (top + dy + y) * seen.width + left + dx;
+        for (let x = 0; x < width; ++x) if (seen.pixels[row + x] !== expected(x, y)) wrong++;
+      }
+      if (wrong < best.wrong) best = { wrong, dx, dy };
+    }
+  }
+  return best;
+}
+
 async function toNamePrompt(page) {
   await waitFrame(page, 'title');
   await page.keyboard.press('Shift');  // any key-down ends the title's pause; Shift types nothing
@@ -101,19 +148,20 @@ async function quizRun(context, url) {
   check(shown, 'at 640x480 the canvas shows the frame exactly');
   await page.keyboard.press('Enter');
   await waitFrame(page, 'briefing');
-  // Twice the size, in CSS pixels and then in device pixels: each PC pixel is a sharp
-  // 2x2 block of the canvas.
+  // Twice the size, in CSS pixels and then in device pixels: on the screen, each PC
+  // pixel is a sharp 2x2 block.
   const brief = reference.briefing.pixels;
-  const doubledIsSharp = async (how) => {
-    const doubled = await poll(`the picture at 1280x960 (${how})`, async () => {
-      const p = await page.evaluate(() => quorvane.picture());
-      return { ok: p.width === 1280 && p.height === 960, seen: `${p.width}x${p.height}`, p };
+  const doubledIsSharp = async (how, session) => {
+    const expected = (x, y) => brief[(y >> 1) * 640 + (x >> 1)];
+    await poll(`the picture at 1280x960 (${how})`, async () => {
+      const box = await page.locator('#picture').boundingBox();
+      const ratio = await page.evaluate(() => devicePixelRatio);
+      const size = `${box.width * ratio}x${box.height * ratio}`;
+      return { ok: size === '1280x960', seen: size };
     });
-    let wrong = 0;
-    for (let y = 0; y < 960; ++y) {
-      for (let x = 0; x < 1280; ++x) if (doubled.p.pixels[y * 1280 + x] !== brief[(y >> 1) * 640 + (x >> 1)]) wrong++;
-    }
-    check(wrong === 0, `${how}, each PC pixel is a 2x2 block of its colour (${wrong} pixels differ)`);
+    const p = await onScreen(page, 1280, 960, expected, session);
+    check(p.wrong === 0, `${how}, each PC pixel is a 2x2 block of its colour on the screen ` +
+          `(${p.wrong} pixels differ, placed ${p.dx},${p.dy} device pixels from the box)`);
   };
   await page.setViewportSize({ width: 1280, height: 1000 });
   await doubledIsSharp('in a page twice the size');
@@ -122,7 +170,7 @@ async function quizRun(context, url) {
   // Chromium does not always fire the resolution query's change for an emulated ratio
   // alone, so the page's height changes by a pixel with it.
   await cdp.send('Emulation.setDeviceMetricsOverride', { width: 640, height: 521, deviceScaleFactor: 2, mobile: false });
-  await doubledIsSharp('at a device pixel ratio of 2');
+  await doubledIsSharp('at a device pixel ratio of 2', cdp);
   await cdp.send('Emulation.clearDeviceMetricsOverride');
   await cdp.detach();
   await page.setViewportSize({ width: 640, height: 520 });
@@ -248,6 +296,33 @@ async function trailRun(context, url) {
     const f = await frameOf(page);
     return { ok: f.width === 640 && f.pixels[200 * 640 + 240] !== '0', seen: f.width };
   });
+  // Drawn step by step, only what changed each time: the canvas is what drawing the
+  // whole frame again gives, at the frame's size, at a size it does not divide, and at
+  // twice the size (where the canvas holds the frame and the browser enlarges it).
+  for (const [width, height, canvas] of [[640, 520, '640x480'], [1000, 800, '1000x750'], [1280, 1000, '640x480']]) {
+    await page.setViewportSize({ width, height });
+    await poll(`the canvas at ${canvas}`, async () => {
+      const c = await page.evaluate(() => {
+        const canvas = document.getElementById('picture');
+        return `${canvas.width}x${canvas.height}`;
+      });
+      return { ok: c === canvas, seen: c };
+    });
+    await sleep(200);
+    const same = await page.evaluate(() => {
+      const canvas = document.getElementById('picture');
+      const context = canvas.getContext('2d');
+      const read = () => context.getImageData(0, 0, canvas.width, canvas.height).data;
+      const drawn = read();
+      quorvane.redraw();
+      const whole = read();
+      return drawn.length === whole.length && drawn.every((v, i) => v === whole[i]);
+    });
+    check(same, `while the trail runs at ${width}x${height}, the canvas (${canvas}) is the whole frame drawn again`);
+  }
+  await page.setViewportSize({ width: 640, height: 520 });
+  check(await page.evaluate(() => quorvane.picture().pixels === quorvane.frame().pixels),
+        'while the trail runs, the canvas shows the frame exactly');
   await page.keyboard.down('Numpad8');
   await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
   await page.keyboard.up('Numpad8');

@@ -19,14 +19,21 @@
   // The frame as the game gave it, one colour number a PC pixel.
   let frame = new Uint8Array(0);
   let frameWidth = 0, frameHeight = 0;
-  // The picture: the canvas's own pixels, computed here and handed over row by row.
-  // The desktop's sharp 4:3 rule: the frame enlarged by whole factors (nearest
-  // neighbour), then smoothed linearly to the picture's size. Each picture column and
-  // row samples at most two frame pixels ("taps"), so only the rows that sample a
-  // changed frame row are computed again.
+  // The picture: the canvas's own pixels, computed here and handed over as the
+  // rectangle that changed. The desktop's sharp 4:3 rule: the frame enlarged by whole
+  // factors (nearest neighbour), then smoothed linearly to the picture's size.
+  // Where the picture is a whole multiple of the frame, the smoothing does nothing:
+  // the canvas then holds the frame itself and the browser enlarges it, pixelated,
+  // which costs a quarter of the copying at twice the size and more beyond. Elsewhere
+  // each picture column and row samples at most two frame pixels ("taps"), so only
+  // the part that samples a changed frame pixel is computed again.
   let picture = null;
+  let pictureWords = null;  // the picture's pixels, little-endian 0xAABBGGRR
   let columns = [], rows = [];
+  let direct = false;       // the canvas holds the frame, one pixel a PC pixel
   const rgbOf = kPalette;
+  const wordOf = Uint32Array.from(kPalette,
+      (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff)) >>> 0);
 
   let module = null;  // the game's module, once its functions are there
   let drawScheduled = false;
@@ -62,6 +69,10 @@
         pixels[i] = lookup.get((data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2]) || 'x';
       }
       return { width, height, pixels: pixels.join('') };
+    },
+    // Draws the whole frame again, as after a resize.
+    redraw() {
+      if (api.shown) drawArea(0, frameHeight, 0, frameWidth);
     },
   };
   window.quorvane = api;
@@ -109,18 +120,25 @@
       height = outHeight;
       width = Math.floor(outHeight * 4 / 3);
     }
-    if (width !== canvas.width || height !== canvas.height) {
-      canvas.width = width;
-      canvas.height = height;
+    const factor = frameWidth > 0 ? width / frameWidth : 0;
+    direct = Number.isInteger(factor) && factor >= 1 && height === frameHeight * factor;
+    const canvasWidth = direct ? frameWidth : width, canvasHeight = direct ? frameHeight : height;
+    if (canvasWidth !== canvas.width || canvasHeight !== canvas.height) {
+      canvas.width = canvasWidth;
+      canvas.height = canvasHeight;
     }
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
-    picture = context.createImageData(width, height);
-    if (frameWidth > 0) {
+    canvas.style.imageRendering = direct ? 'pixelated' : '';
+    if (!picture || picture.width !== canvasWidth || picture.height !== canvasHeight) {
+      picture = context.createImageData(canvasWidth, canvasHeight);
+      pictureWords = new Uint32Array(picture.data.buffer);
+    }
+    if (frameWidth > 0 && !direct) {
       columns = taps(frameWidth, Math.ceil(width / frameWidth), width);
       rows = taps(frameHeight, Math.ceil(height / frameHeight), height);
     }
-    if (api.shown) drawRows(0, frameHeight); else blank();
+    if (api.shown) drawArea(0, frameHeight, 0, frameWidth); else blank();
   }
 
   function blank() {
@@ -128,28 +146,47 @@
     context.fillRect(0, 0, canvas.width, canvas.height);
   }
 
-  // Computes and shows the picture rows that sample frame rows [first, end).
-  function drawRows(first, end) {
+  // The first of `taps` whose second frame pixel is at or past `from`, and the first
+  // after it whose first frame pixel is at or past `to`: both taps grow along the
+  // picture, so the picture pixels that sample frame pixels [from, to) are one run.
+  function run(taps, from, to) {
+    let a = 0;
+    while (a < taps.length && taps[a].second < from) ++a;
+    let b = a;
+    while (b < taps.length && taps[b].first < to) ++b;
+    return [a, b];
+  }
+
+  // Computes and shows the part of the picture that samples frame rows [first, end)
+  // and columns [left, right).
+  function drawArea(first, end, left, right) {
     if (frameWidth === 0) return blank();
-    // Both taps grow along the picture, so the rows that use a frame row are one run.
-    let y0 = 0;
-    while (y0 < rows.length && rows[y0].second < first) ++y0;
-    let y1 = y0;
-    while (y1 < rows.length && rows[y1].first < end) ++y1;
+    if (end <= first || right <= left) return;
+    const data = pictureWords;
+    if (direct) {
+      for (let y = first; y < end; ++y) {
+        for (let at = y * frameWidth + left, stop = y * frameWidth + right; at < stop; ++at) {
+          data[at] = wordOf[frame[at]];
+        }
+      }
+      context.putImageData(picture, 0, 0, left, first, right - left, end - first);
+      return;
+    }
+    const [y0, y1] = run(rows, first, end);
+    const [x0, x1] = run(columns, left, right);
     const width = picture.width;
-    const data = new Uint32Array(picture.data.buffer);  // little-endian: 0xAABBGGRR
     let previous = null;
     for (let y = y0; y < y1; ++y) {
       const row = rows[y];
       const at = y * width;
       if (previous && previous.first === row.first && previous.second === row.second &&
           previous.weight === row.weight) {
-        data.copyWithin(at, at - width, at);  // a whole factor repeats the row above
+        data.copyWithin(at + x0, at - width + x0, at - width + x1);  // a whole factor repeats the row above
         continue;
       }
       previous = row;
       const a = row.first * frameWidth, b = row.second * frameWidth;
-      for (let x = 0; x < width; ++x) {
+      for (let x = x0; x < x1; ++x) {
         const c = columns[x];
         let rgb = rgbOf[frame[a + c.first]];
         if (c.weight) rgb = mix(rgb, rgbOf[frame[a + c.second]], c.weight);
@@ -161,7 +198,7 @@
         data[at + x] = 0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff);
       }
     }
-    if (y1 > y0) context.putImageData(picture, 0, 0, 0, y0, width, y1 - y0);
+    if (y1 > y0 && x1 > x0) context.putImageData(picture, 0, 0, x0, y0, x1 - x0, y1 - y0);
   }
 
   function frameReady() {
@@ -188,14 +225,33 @@
       frameHeight = height;
     }
     const changed = end > first;
-    if (changed) frame.set(module.HEAPU8.subarray(pixels + first * width, pixels + end * width), first * width);
+    // The columns that changed within the rows named: the game names whole rows.
+    let left = width, right = 0;
+    if (changed) {
+      const named = module.HEAPU8.subarray(pixels + first * width, pixels + end * width);
+      const at = first * width;
+      if (resized) {
+        left = 0;
+        right = width;
+      } else {
+        for (let i = 0; i < named.length; i += width) {
+          let x = 0;
+          while (x < left && named[i + x] === frame[at + i + x]) ++x;
+          if (x < left) left = x;
+          x = width - 1;
+          while (x >= right && named[i + x] === frame[at + i + x]) --x;
+          if (x + 1 > right) right = x + 1;
+        }
+      }
+      frame.set(named, at);
+    }
     if (resized) {
       api.shown = true;
       relayout();
     } else if (changed || (visible && !api.shown)) {
       const whole = !api.shown;
       api.shown = true;
-      drawRows(whole ? 0 : first, whole ? height : end);
+      if (whole) drawArea(0, height, 0, width); else drawArea(first, end, left, right);
     }
     if (changed || resized) {
       api.framesDrawn++;
