@@ -108,6 +108,7 @@ window_size() { xdotool getwindowgeometry "$wid" | grep -q "Geometry: $1"; }
 case "$case_name" in
   nodisplay)
     work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin" >"$work/stdout" 2>"$work/stderr"
     status=$?
     [ $status -eq 1 ] || fail "exit status $status, expected 1"
@@ -126,6 +127,7 @@ case "$case_name" in
       SMOKE_INNER=1 exec bash "$(dirname "$0")/with-xvfb.sh" "$size" bash "$0" "$@"
     fi
     work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
     case "$case_name" in
       close) start ;;
       sigterm) SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/beep.raw" start ;;

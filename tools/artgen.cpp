@@ -139,9 +139,18 @@ void WriteSvg(const std::filesystem::path& path, const Glyph& g) {
       }
       int end = x;
       while (end < g.width() && g.lit(end, y)) ++end;
-      runs += "M" + std::to_string(l.x0 + x * l.scale) + " " + std::to_string(l.y0 + y * l.scale) +
-              "h" + std::to_string((end - x) * l.scale) + "v" + std::to_string(l.scale) + "h-" +
-              std::to_string((end - x) * l.scale) + "z";
+      const std::string width = std::to_string((end - x) * l.scale);
+      runs += 'M';
+      runs += std::to_string(l.x0 + x * l.scale);
+      runs += ' ';
+      runs += std::to_string(l.y0 + y * l.scale);
+      runs += 'h';
+      runs += width;
+      runs += 'v';
+      runs += std::to_string(l.scale);
+      runs += "h-";
+      runs += width;
+      runs += 'z';
       x = end;
     }
   }

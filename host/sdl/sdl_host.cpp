@@ -187,7 +187,8 @@ bool ChooseVideoDrivers() {
   if (IsSet("SDL_VIDEODRIVER")) return true;
   std::string drivers;
   auto add = [&drivers](const char* name) {
-    drivers += (drivers.empty() ? "" : ",") + std::string(name);
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
   };
   if (IsSet("DISPLAY")) add("x11");
   if (IsSet("WAYLAND_DISPLAY")) add("wayland");
