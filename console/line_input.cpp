@@ -248,7 +248,7 @@ class Editor {
     for (;;) {
       if (c_.keys.Pop(key)) return key;
       ShowCursor();
-      if (detail::g_press_signal.load()) BreakCheck();
+      BreakCheck();
       if (!c_.keys.Empty() || detail::g_press_signal.load()) continue;
       HostWait(host::kNoDeadline, false);
     }

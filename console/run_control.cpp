@@ -25,7 +25,6 @@ void WriteMessage(std::string_view text) {
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
   EndEntryInProgress();
-  SetLineEntryActive(false);
   FlushOutputLine();
   SetScreenMode(ScreenMode::kNone);
   throw ProgramEnded{quit};
@@ -78,16 +77,16 @@ void EndForQuit() {
 
 void EndEntryInProgress() {
   ConsoleCore& c = Core();
-  if (!c.end_entry) return;
+  if (!c.end_entry) return;  // no entry is waiting, so none is active either
   const std::function<void()> end_entry = std::move(c.end_entry);
   c.end_entry = nullptr;
   end_entry();
+  SetLineEntryActive(false);
 }
 
 void AbortProgram(std::string_view message) {
   ConsoleCore& c = Core();
   EndEntryInProgress();
-  SetLineEntryActive(false);
   if (message == kBreakMessage) {
     c.keys.Clear();
     WriteMessage(message);

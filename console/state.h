@@ -147,7 +147,8 @@ bool Collect();
 // Ends the run at once when the host quits: no message, no key wait.
 [[noreturn]] void EndForQuit();
 
-// The run ends in the middle of a line entry: see ConsoleCore::end_entry.
+// The run ends in the middle of a line entry: see ConsoleCore::end_entry. The host is
+// told the entry stopped.
 void EndEntryInProgress();
 
 }  // namespace quorvane::console

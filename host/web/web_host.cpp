@@ -22,23 +22,9 @@ namespace {
 
 constexpr int kLargestFrame = 2048;
 
-// Whether two rows differ, eight bytes at a time: the C library's memcmp in the browser
-// goes byte by byte, and the trail compares a whole frame's rows for each step.
-bool RowsDiffer(const uint8_t* a, const uint8_t* b, size_t n) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return true;
-  }
-  for (; i < n; ++i) {
-    if (a[i] != b[i]) return true;
-  }
-  return false;
-}
-
-// The lock between the game thread and the page's: held only to copy some rows.
+// The lock between the game thread and the page's: held only to copy some rows. It spins
+// rather than sleeping because the page's thread is the browser's main thread, which may
+// not block; a std::mutex would spin there too.
 class RowLock {
  public:
   void lock() {
@@ -185,7 +171,7 @@ void WebHost::Present(const uint8_t* pixels, int width, int height, int first_ro
     int y0 = end_row, y1 = first_row;
     for (int y = first_row; y < end_row; ++y) {
       const size_t at = row_bytes * y;
-      if (RowsDiffer(pixels + at, frame_.data() + at, row_bytes)) {
+      if (std::memcmp(pixels + at, frame_.data() + at, row_bytes) != 0) {
         y0 = std::min(y0, y);
         y1 = y + 1;
       }
