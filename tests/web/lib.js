@@ -91,4 +91,35 @@ function makeReader(font) {
   };
 }
 
-module.exports = { serve, launch, poll, makeReader, root };
+// The checks of one test file, for one build: each prints a line, and `runCases` ends the
+// process failed when any check failed. Each case runs in a browser of its own against
+// the page, served without the cross-origin headers for the Asyncify build.
+function suite(build) {
+  let failures = 0;
+  const check = (ok, what) => {
+    console.log(`${ok ? 'ok' : 'FAIL'} - ${build}: ${what}`);
+    if (!ok) failures++;
+  };
+  async function runCases(page, cases) {
+    const server = await serve(page, build === 'asyncify');
+    try {
+      for (const { run, viewport, device } of cases) {
+        const browser = await launch(viewport, device);
+        try {
+          await run(browser.context, server.url);
+        } catch (e) {
+          check(false, `${run.name}: ${e.message}`);
+        } finally {
+          await browser.close();
+        }
+      }
+    } finally {
+      server.stop();
+    }
+    console.log(failures ? `${failures} failed` : 'all passed');
+    process.exit(failures ? 1 : 0);
+  }
+  return { check, runCases };
+}
+
+module.exports = { serve, launch, poll, makeReader, suite, root };

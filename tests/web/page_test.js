@@ -6,7 +6,7 @@
 // compared with the page's frame pixel for pixel.
 'use strict';
 const { execFileSync } = require('child_process');
-const { serve, launch, poll, makeReader } = require('./lib');
+const { poll, makeReader, suite } = require('./lib');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -20,11 +20,7 @@ if (!['threads', 'asyncify'].includes(build) || !args.page || !args.frames) {
 const reference = JSON.parse(execFileSync(args.frames, { maxBuffer: 64 << 20 }).toString());
 const readRows = makeReader(reference.font8x16);
 
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok' : 'FAIL'} - ${build}: ${what}`);
-  if (!ok) failures++;
-}
+const { check, runCases } = suite(build);
 
 const frameOf = (page) => page.evaluate(() => window.quorvane.frame());
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -356,21 +352,4 @@ async function skipRun(context, url) {
   await page.close();
 }
 
-(async () => {
-  const server = await serve(args.page, build === 'asyncify');
-  const browser = await launch();
-  try {
-    for (const run of [quizRun, breakRun, trailRun, skipRun]) {
-      try {
-        await run(browser.context, server.url);
-      } catch (e) {
-        check(false, `${run.name}: ${e.message}`);
-      }
-    }
-  } finally {
-    await browser.close();
-    server.stop();
-  }
-  console.log(failures ? `${failures} failed` : 'all passed');
-  process.exit(failures ? 1 : 0);
-})();
+runCases(args.page, [quizRun, breakRun, trailRun, skipRun].map((run) => ({ run })));

@@ -11,7 +11,7 @@
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, poll, makeReader } = require('./lib');
+const { poll, makeReader, suite } = require('./lib');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -26,11 +26,7 @@ fs.mkdirSync(args.out, { recursive: true });
 const reference = JSON.parse(execFileSync(args.frames, { maxBuffer: 64 << 20 }).toString());
 const readRows = makeReader(reference.font8x16);
 
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok' : 'FAIL'} - ${build}: ${what}`);
-  if (!ok) failures++;
-}
+const { check, runCases } = suite(build);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const frameOf = (page) => page.evaluate(() => window.quorvane.frame());
 
@@ -425,23 +421,8 @@ async function desktopRun(context, url) {
   await page.close();
 }
 
-(async () => {
-  const server = await serve(args.page, build === 'asyncify');
-  try {
-    for (const [run, viewport, options] of [[portraitRun, portrait, phone], [landscapeRun, landscape, phone],
-                                            [desktopRun, { width: 640, height: 520 }, {}]]) {
-      const browser = await launch(viewport, options);
-      try {
-        await run(browser.context, server.url);
-      } catch (e) {
-        check(false, `${run.name}: ${e.message}`);
-      } finally {
-        await browser.close();
-      }
-    }
-  } finally {
-    server.stop();
-  }
-  console.log(failures ? `${failures} failed` : 'all passed');
-  process.exit(failures ? 1 : 0);
-})();
+runCases(args.page, [
+  { run: portraitRun, viewport: portrait, device: phone },
+  { run: landscapeRun, viewport: landscape, device: phone },
+  { run: desktopRun, viewport: { width: 640, height: 520 }, device: {} },
+]);
