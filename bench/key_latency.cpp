@@ -217,36 +217,31 @@ void BareKeypadUp(BareHost& host) {
   host.sink()->OnKey(key);
 }
 
-// The letter A typed in the window, as SDL's X11 driver reports it: key-down, its text
-// and key-up, queued together so that the main loop takes them in one pump.
+// A key going down or up in the window, as SDL's X11 driver reports it.
+SDL_Event SdlKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym) {
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = type;
+  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.sym = sym;
+  return event;
+}
+
+// The letter A typed in the window: key-down, its text and key-up, queued together so
+// that the main loop takes them in one pump.
 void SdlKeyDown() {
-  SDL_Event events[3];
-  SDL_zeroa(events);
-  events[0].type = SDL_KEYDOWN;
-  events[0].key.state = SDL_PRESSED;
-  events[0].key.keysym.scancode = SDL_SCANCODE_A;
-  events[0].key.keysym.sym = SDLK_a;
+  SDL_Event events[3] = {
+      SdlKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), {}, SdlKey(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a)};
   events[1].type = SDL_TEXTINPUT;
   events[1].text.text[0] = 'a';
-  events[2].type = SDL_KEYUP;
-  events[2].key.state = SDL_RELEASED;
-  events[2].key.keysym.scancode = SDL_SCANCODE_A;
-  events[2].key.keysym.sym = SDLK_a;
   SDL_PeepEvents(events, 3, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 // The keypad's 8 (Up in the trail) pressed in the window.
 void SdlKeypadUp() {
-  SDL_Event events[2];
-  SDL_zeroa(events);
-  events[0].type = SDL_KEYDOWN;
-  events[0].key.state = SDL_PRESSED;
-  events[0].key.keysym.scancode = SDL_SCANCODE_KP_8;
-  events[0].key.keysym.sym = SDLK_KP_8;
-  events[1].type = SDL_KEYUP;
-  events[1].key.state = SDL_RELEASED;
-  events[1].key.keysym.scancode = SDL_SCANCODE_KP_8;
-  events[1].key.keysym.sym = SDLK_KP_8;
+  SDL_Event events[2] = {SdlKey(SDL_KEYDOWN, SDL_SCANCODE_KP_8, SDLK_KP_8),
+                         SdlKey(SDL_KEYUP, SDL_SCANCODE_KP_8, SDLK_KP_8)};
   SDL_PeepEvents(events, 2, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
