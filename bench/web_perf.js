@@ -3,14 +3,15 @@
 // - CPU of the whole browser (every process and thread, from /proc/*/task/*/schedstat)
 //   above a blank page's in the same browser: at the name prompt and while the trail runs;
 // - key-down (the event's time stamp) to the game acting on it at the name prompt (its
-//   echo presented, on the game's clock, which is the page's), and to that frame's
-//   notice reaching the page;
+//   echo presented, on the browser's clock that a worker and the page share), and to
+//   that frame's notice reaching the page;
 // - load to the first title frame drawn, from a local server;
 // - the size of each .wasm and of the whole folder, gzipped.
 // For scale, it also measures a page that changes one canvas pixel at every animation
-// frame: the least any moving picture costs in this browser. The trail's and that
-// page's figures are also given by thread (the renderer's main thread and compositor,
-// the game's worker, the GPU process's compositor...).
+// frame (the least any moving picture costs in this browser) and one whose animation
+// frames change nothing (the frames' own cost). The trail's and the one-pixel page's
+// figures are also given by thread (the renderer's main thread and compositor, the
+// game's worker, the GPU process's compositor...).
 // Build the page first with tools/build-web; run tests/web's `npm ci` for playwright-core.
 'use strict';
 const fs = require('fs');
@@ -119,6 +120,12 @@ async function measure(build, url) {
   await blank.setContent('<!doctype html><title>blank</title><body style="background:#000"></body>');
   await sleep(1000);
   out.blank = await cpuShare(pid, seconds * 1000);
+  // An animation-frame loop that changes nothing: the cost of the frames alone.
+  await blank.setContent(`<!doctype html><title>frames</title><body style="background:#000"><script>
+    (function frame() { requestAnimationFrame(frame); })();
+    </script></body>`);
+  await sleep(1000);
+  out.frames = (await cpuShare(pid, seconds * 1000)) - out.blank;
   // The least a picture that changes at every animation frame costs in this browser: a
   // page that changes one pixel of a 640x480 canvas each frame and nothing else.
   await blank.setContent(`<!doctype html><title>one pixel</title><body style="background:#000">
@@ -189,7 +196,8 @@ async function measure(build, url) {
     try {
       const m = await measure(build, server.url);
       console.log(`${build}: blank page ${f(m.blank)}% of a core; above it: name prompt ${f(m.prompt)}%, trail ${f(m.trail)}%; ` +
-                  `a page changing one canvas pixel each animation frame ${f(m.floor)}%`);
+                  `a page changing one canvas pixel each animation frame ${f(m.floor)}%, ` +
+                  `an animation-frame loop that changes nothing ${f(m.frames)}%`);
       for (const [what, l] of [['the game acting (its echo presented)', m.acting], ['the echo\'s notice at the page', m.noticed]]) {
         console.log(`${build}: key-down to ${what}: median ${f(l.median)} ms, p90 ${f(l.p90)} ms, max ${f(l.max)} ms`);
       }

@@ -109,9 +109,10 @@ class WebHost final : public Host {
   // Game thread, at the end of the run.
   void NotifyEnded(std::string failure);
 
-  // Any thread: when the game last presented a frame that changed, on the clock of
-  // MonotonicNanos (the page's performance.now(), in ns). For the page's benchmarks.
-  uint64_t last_change_ns() const { return last_change_ns_.load(std::memory_order_relaxed); }
+  // Any thread: when the game last presented a frame that changed, in ms since the
+  // epoch on the browser's high-resolution clock (timeOrigin + now()), which a worker
+  // and the page share. For the page's benchmarks.
+  double last_change_ms() const { return last_change_ms_.load(std::memory_order_relaxed); }
 
  private:
   void NotifyPage();
@@ -122,7 +123,7 @@ class WebHost final : public Host {
   std::atomic<bool> line_entry_{false};
   std::atomic<bool> transcript_notified_{false};
   std::atomic<bool> line_entry_notified_{false};
-  std::atomic<uint64_t> last_change_ns_{0};
+  std::atomic<double> last_change_ms_{0.0};
 
   // Game thread only: whether the display is wanted, as last said.
   bool wanted_ = true;
@@ -191,7 +192,10 @@ void WebHost::Present(const uint8_t* pixels, int width, int height, int first_ro
     visible_ = true;  // a frame after ReleaseDisplay takes the display again
   }
   wanted_ = true;
-  last_change_ns_.store(MonotonicNanos(), std::memory_order_relaxed);
+  // A worker's own clock starts from a time the page sent it, a message's latency
+  // late; timeOrigin + now() is the same clock in both.
+  last_change_ms_.store(EM_ASM_DOUBLE({ return performance.timeOrigin + performance.now(); }),
+                        std::memory_order_relaxed);
   NotifyPage();
 }
 
@@ -387,10 +391,10 @@ EMSCRIPTEN_KEEPALIVE void quorvane_press_pause() {
   if (quorvane::host::WebHost* host = g_host.load()) host->keyboard().PressPause();
 }
 
-// When the game last presented a change, in the page's performance.now() milliseconds.
+// When the game last presented a change, in ms since the epoch (timeOrigin + now()).
 EMSCRIPTEN_KEEPALIVE double quorvane_last_change_ms() {
   quorvane::host::WebHost* host = g_host.load();
-  return host ? static_cast<double>(host->last_change_ns()) / 1e6 : 0.0;
+  return host ? host->last_change_ms() : 0.0;
 }
 
 // The frame as it stands, with the rows changed since the last call.

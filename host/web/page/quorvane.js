@@ -49,8 +49,10 @@
     lastFrameReadyAt: 0,
     beeps: 0,           // beeps the game asked for
     tones: 0,           // tones that went to the audio output
-    // When the game last presented a change (its own clock, the same as performance.now()).
-    lastChangeAt() { return module && module._quorvane_last_change_ms ? module._quorvane_last_change_ms() : 0; },
+    // When the game last presented a change, on the page's performance.now() clock.
+    lastChangeAt() {
+      return module && module._quorvane_last_change_ms ? module._quorvane_last_change_ms() - performance.timeOrigin : 0;
+    },
     // The frame as the page holds it, one hex digit a pixel.
     frame() {
       let pixels = '';
