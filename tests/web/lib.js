@@ -119,7 +119,19 @@ function suite(build) {
     console.log(failures ? `${failures} failed` : 'all passed');
     process.exit(failures ? 1 : 0);
   }
-  return { check, runCases };
+  // A new tab of `context` on the page, once it has drawn its first frame; a script error
+  // in it fails a check.
+  async function open(context, url) {
+    const page = await context.newPage();
+    page.on('pageerror', (e) => check(false, `no script error (${e.message})`));
+    await page.goto(url);
+    await poll('the first frame', async () => {
+      const n = await page.evaluate(() => (window.quorvane ? window.quorvane.framesDrawn : 0));
+      return { ok: n > 0, seen: n };
+    });
+    return page;
+  }
+  return { check, runCases, open };
 }
 
 module.exports = { serve, launch, poll, makeReader, suite, root };

@@ -20,7 +20,7 @@ if (!['threads', 'asyncify'].includes(build) || !args.page || !args.frames) {
 const reference = JSON.parse(execFileSync(args.frames, { maxBuffer: 64 << 20 }).toString());
 const readRows = makeReader(reference.font8x16);
 
-const { check, runCases } = suite(build);
+const { check, runCases, open } = suite(build);
 
 const frameOf = (page) => page.evaluate(() => window.quorvane.frame());
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -42,17 +42,6 @@ async function waitRow(page, row, text) {
     return { ok: rows[row] === text, seen: JSON.stringify(rows.slice(0, 8)), rows };
   });
   return seen.rows;
-}
-
-async function open(context, url) {
-  const page = await context.newPage();
-  page.on('pageerror', (e) => check(false, `no script error (${e.message})`));
-  await page.goto(url);
-  await poll('the first frame', async () => {
-    const n = await page.evaluate(() => (window.quorvane ? window.quorvane.framesDrawn : 0));
-    return { ok: n > 0, seen: n };
-  });
-  return page;
 }
 
 // A key as a French keyboard types it: the physical key and the layout's character.

@@ -26,7 +26,7 @@ fs.mkdirSync(args.out, { recursive: true });
 const reference = JSON.parse(execFileSync(args.frames, { maxBuffer: 64 << 20 }).toString());
 const readRows = makeReader(reference.font8x16);
 
-const { check, runCases } = suite(build);
+const { check, runCases, open } = suite(build);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const frameOf = (page) => page.evaluate(() => window.quorvane.frame());
 
@@ -34,14 +34,9 @@ const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
 const portrait = { width: 390, height: 844 };
 const landscape = { width: 844, height: 390 };
 
-async function open(context, url) {
-  const page = await context.newPage();
-  page.on('pageerror', (e) => check(false, `no script error (${e.message})`));
-  await page.goto(url);
-  await poll('the first frame', async () => {
-    const n = await page.evaluate(() => (window.quorvane ? window.quorvane.framesDrawn : 0));
-    return { ok: n > 0, seen: n };
-  });
+// The page, with a DevTools session on it for touches by hand.
+async function openWithCdp(context, url) {
+  const page = await open(context, url);
   const cdp = await context.newCDPSession(page);
   return { page, cdp };
 }
@@ -252,7 +247,7 @@ async function round(cdp, page, wrong) {
 }
 
 async function portraitRun(context, url) {
-  const { page, cdp } = await open(context, url);
+  const { page, cdp } = await openWithCdp(context, url);
   await layout(page, 'portrait');
 
   // The title: a tap on the picture does nothing (no key ends the pause), nor does a long press.
@@ -372,7 +367,7 @@ async function portraitRun(context, url) {
 }
 
 async function landscapeRun(context, url) {
-  const { page, cdp } = await open(context, url);
+  const { page, cdp } = await openWithCdp(context, url);
   await layout(page, 'landscape');
   await tapKey(cdp, page, 2);
   await waitRow(page, 0, 'What is your name?');
@@ -403,7 +398,7 @@ async function landscapeRun(context, url) {
 }
 
 async function desktopRun(context, url) {
-  const { page } = await open(context, url);
+  const page = await open(context, url);
   const shown = () => page.evaluate(() => getComputedStyle(document.getElementById('keypad')).display !== 'none');
   const picture = await box(page, '#picture');
   check(!(await shown()) && picture.width === 640 && picture.height === 480,
