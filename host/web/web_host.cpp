@@ -115,7 +115,12 @@ class WebHost final : public Host {
   double last_change_ms() const { return last_change_ms_.load(std::memory_order_relaxed); }
 
  private:
-  void NotifyPage();
+  void NotifyPage() { NotifyOnce(page_notified_, "quorvaneFrameReady"); }
+  // Calls the page's Module[callback] on its thread, unless a call from the same flag is
+  // still waiting there: the page takes everything there is when it takes one, so a
+  // burst of news never fills the queue of calls to the page (a full one would make the
+  // game wait). The page clears the flag before it takes.
+  static void NotifyOnce(std::atomic<bool>& notified, const char* callback);
 
   std::atomic<KeyboardSink*> sink_{nullptr};
   std::atomic<uint32_t> woken_{0};  // a futex word in the threaded build
@@ -208,12 +213,14 @@ void WebHost::ReleaseDisplay() {
   NotifyPage();
 }
 
-void WebHost::NotifyPage() {
-  // One call at most waits on the page's thread; it takes everything there is.
-  if (page_notified_.exchange(true)) return;
-  MAIN_THREAD_ASYNC_EM_ASM({
-    if (Module.quorvaneFrameReady) Module.quorvaneFrameReady();
-  });
+void WebHost::NotifyOnce(std::atomic<bool>& notified, const char* callback) {
+  if (notified.exchange(true)) return;
+  MAIN_THREAD_ASYNC_EM_ASM(
+      {
+        var call = Module[UTF8ToString($0)];
+        if (call) call();
+      },
+      callback);
 }
 
 const PageFrame* WebHost::TakeFrame() {
@@ -269,9 +276,7 @@ void WebHost::Wake() {
 #endif
 }
 
-// Lines and entry changes reach the page as frames do: one call at most waits on the
-// page's thread, and it takes everything there is, so a burst of text never fills the
-// queue of calls to the page (a full one would make the game wait).
+// Lines and entry changes reach the page as frames do, through NotifyOnce.
 void WebHost::TranscriptLine(std::string_view utf8, bool open) {
   {
     std::lock_guard<RowLock> hold(transcript_lock_);
@@ -279,10 +284,7 @@ void WebHost::TranscriptLine(std::string_view utf8, bool open) {
     transcript_.append(utf8);
     transcript_.push_back('\n');
   }
-  if (transcript_notified_.exchange(true)) return;
-  MAIN_THREAD_ASYNC_EM_ASM({
-    if (Module.quorvaneTranscriptReady) Module.quorvaneTranscriptReady();
-  });
+  NotifyOnce(transcript_notified_, "quorvaneTranscriptReady");
 }
 
 const char* WebHost::TakeTranscript() {
@@ -295,10 +297,7 @@ const char* WebHost::TakeTranscript() {
 
 void WebHost::LineEntryActive(bool active) {
   line_entry_.store(active);
-  if (line_entry_notified_.exchange(true)) return;
-  MAIN_THREAD_ASYNC_EM_ASM({
-    if (Module.quorvaneLineEntryChanged) Module.quorvaneLineEntryChanged();
-  });
+  NotifyOnce(line_entry_notified_, "quorvaneLineEntryChanged");
 }
 
 void WebHost::NotifyEnded(std::string failure) {
