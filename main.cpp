@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/console.h"
-#include "game/game.h"
+#include "game/play.h"
 #include "host/sdl/sdl_host.h"
 
 #ifndef QUORVANE_VERSION
@@ -50,12 +49,6 @@ int AnswerArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1) return AnswerArguments(argc, argv);
-  return quorvane::host::RunWithSdl([](quorvane::host::Host& host) {
-    quorvane::console::StartConsole(host);
-    try {
-      quorvane::game::RunGame();
-    } catch (const quorvane::console::ProgramEnded&) {
-      // The run is over; the display has been given back.
-    }
-  });
+  return quorvane::host::RunWithSdl(
+      [](quorvane::host::Host& host) { quorvane::game::PlayGame(host); });
 }

@@ -10,6 +10,7 @@ namespace quorvane::console {
 namespace {
 
 ConsoleCore g_core;
+std::atomic<bool> g_cursor_arrows_steer{false};
 
 // The scan codes of the keypad's 8, 4, 6 and 2, in key-number order 11 to 14.
 constexpr uint8_t kArrowScans[4] = {pc::scan::kKeypad8, pc::scan::kKeypad4, pc::scan::kKeypad6,
@@ -18,7 +19,8 @@ constexpr uint8_t kArrowScans[4] = {pc::scan::kKeypad8, pc::scan::kKeypad4, pc::
 constexpr uint8_t kInsertScan = pc::scan::kKeypad0;
 
 int ArrowSlotOf(const host::PcKey& key) {
-  if (key.extended) return -1;  // the separate cursor block is an ordinary key
+  // The separate cursor block is an ordinary key, unless the player chose otherwise.
+  if (key.extended && !g_cursor_arrows_steer.load(std::memory_order_relaxed)) return -1;
   for (int i = 0; i < 4; ++i) {
     if (key.scan == kArrowScans[i]) return i;
   }
@@ -26,6 +28,14 @@ int ArrowSlotOf(const host::PcKey& key) {
 }
 
 }  // namespace
+
+void SetCursorArrowsSteer(bool on) {
+  g_cursor_arrows_steer.store(on, std::memory_order_relaxed);
+}
+
+bool CursorArrowsSteer() {
+  return g_cursor_arrows_steer.load(std::memory_order_relaxed);
+}
 
 ConsoleCore& Core() {
   return g_core;

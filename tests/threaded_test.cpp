@@ -13,6 +13,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "game/game.h"
+#include "game/play.h"
 #include "harness.h"
 
 namespace quorvane::testing {
@@ -37,17 +38,6 @@ void AddPress(Script& script, uint64_t after_ns, host::PcKey key) {
   script.push_back({0, key});
 }
 
-// Runs the game to its end; true when it ended through the console's end.
-bool RunGameOn(host::ThreadedHost& host) {
-  console::StartConsole(host);
-  try {
-    game::RunGame();
-  } catch (const console::ProgramEnded&) {
-    return true;
-  }
-  return false;
-}
-
 TEST(Threaded, KeypadTurnDuringTheTrailEndsAtTheTopBound) {
   host::ThreadedHost host;
   host.SetOutputRedirected(true);
@@ -56,7 +46,7 @@ TEST(Threaded, KeypadTurnDuringTheTrailEndsAtTheTopBound) {
   AddPress(script, 1 * kSecond, Arrow(0x48));
   console::StartConsole(host);  // the keyboard side must exist before the first key
   host.PlayKeys(script);
-  EXPECT_TRUE(RunGameOn(host));
+  game::PlayGame(host);
   host.JoinKeys();
   EXPECT_TRUE(host.released());
   EXPECT_NE(host.output().find("Game Over!!!"), std::string::npos);
@@ -83,7 +73,7 @@ TEST(Threaded, PauseResumeAndBreakDuringTheTrail) {
   AddPress(script, 200 * kMs, BreakKey());
   console::StartConsole(host);
   host.PlayKeys(script);
-  EXPECT_TRUE(RunGameOn(host));
+  game::PlayGame(host);
   host.JoinKeys();
   const std::string out = host.output();
   EXPECT_NE(out.find("*Break*"), std::string::npos) << out;
