@@ -32,23 +32,18 @@ void SayNoDisplay(const char* why) {
                why, platform::ProgramName());
 }
 
-// The display went away under the running game (the X server ended, or another client
-// killed the window's connection): one line, and the process ends at once with status
-// 1. Nothing is unwound: the game thread may be anywhere, and the static destructors
-// that exit() would run must not race it.
-[[noreturn]] void EndForLostDisplay(const char* why) {
-  // The main thread and the game thread (waking the main one) can meet the broken
-  // connection at once: the first says it, the other waits for the end.
-  static std::atomic<bool> said{false};
-  if (said.exchange(true)) {
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-  }
-  std::fprintf(stderr, "quorvane: the display went away (%s)\n", why);
-  std::fflush(stderr);
-  std::_Exit(1);
-}
-
 constexpr auto kGameGrace = std::chrono::milliseconds(500);
+
+class SdlHost;
+// The host whose game runs now, for the end of a lost display.
+std::atomic<SdlHost*> g_running_host{nullptr};
+
+// The display went away (the X server ended, another client killed the window's
+// connection or destroyed the window), on whichever thread met it: the game ends as
+// for a quit, keeping the line being entered in the redirected output, then one line
+// and the process ends at once with status 1. Nothing is unwound: the static
+// destructors that exit() would run must not race a game thread still stuck.
+[[noreturn]] void EndForLostDisplay(const char* why);
 
 // The PC speaker's beep: a short square wave, queued on a device opened at start.
 class Beeper {
@@ -140,6 +135,10 @@ class SdlHost final : public Host {
   void TranscriptLine(std::string_view, bool) override {}
   void LineEntryActive(bool) override {}
 
+  // Any thread, once, the display being gone: lets the game end as for a quit, for
+  // at most the grace, without the window system waking anyone again.
+  void LetGameEndWithoutDisplay();
+
   // The quit watcher's thread: SIGINT, SIGTERM or SIGHUP came.
   void OnQuitSignal() {
     RequestQuit();
@@ -178,6 +177,7 @@ class SdlHost final : public Host {
   // The end of the game thread.
   std::mutex game_mutex_;
   std::condition_variable game_ended_;
+  std::thread::id game_thread_id_;
   bool game_done_ = false;
   int game_status_ = 0;
 
@@ -218,6 +218,18 @@ bool SdlHost::Ready(std::string* error) const {
     return false;
   }
   return true;
+}
+
+void SdlHost::LetGameEndWithoutDisplay() {
+  closing_.store(true);  // no more wakes of the main thread through the window system
+  // The game thread itself cannot wait for its end.
+  {
+    std::lock_guard<std::mutex> lock(game_mutex_);
+    if (std::this_thread::get_id() == game_thread_id_) return;
+  }
+  RequestQuit();
+  std::unique_lock<std::mutex> lock(game_mutex_);
+  game_ended_.wait_for(lock, kGameGrace, [this] { return game_done_; });
 }
 
 void SdlHost::DeliverQuit() {
@@ -323,7 +335,9 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
   SDL_StartTextInput();
 
   std::thread game_thread;
+  g_running_host.store(this);
   try {
+    std::lock_guard<std::mutex> lock(game_mutex_);
     game_thread = std::thread([this, &game] {
       int status = 0;
       try {
@@ -340,7 +354,9 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       game_ended_.notify_all();
       WakeMain();
     });
+    game_thread_id_ = game_thread.get_id();
   } catch (const std::system_error& e) {
+    g_running_host.store(nullptr);
     std::fprintf(stderr, "quorvane: cannot start the game's thread: %s\n", e.what());
     return 1;
   }
@@ -402,7 +418,21 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     std::_Exit(0);
   }
   game_thread.join();
+  g_running_host.store(nullptr);
   return status;
+}
+
+void EndForLostDisplay(const char* why) {
+  // The main thread and the game thread (waking the main one) can meet the broken
+  // connection at once: the first says it, the other waits for the end.
+  static std::atomic<bool> said{false};
+  if (said.exchange(true)) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+  if (SdlHost* host = g_running_host.load()) host->LetGameEndWithoutDisplay();
+  std::fprintf(stderr, "quorvane: the display went away (%s)\n", why);
+  std::fflush(stderr);
+  std::_Exit(1);
 }
 
 }  // namespace
