@@ -62,8 +62,8 @@ class Beeper {
     SDL_AudioSpec have;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!device_) return;
-    const int samples = have.freq * 120 / 1000;
-    const int half_period = std::max(1, have.freq / (2 * 800));
+    const int samples = have.freq * kBeepTone.milliseconds / 1000;
+    const int half_period = std::max(1, have.freq / (2 * kBeepTone.hertz));
     tone_.resize(samples);
     for (int i = 0; i < samples; ++i) tone_[i] = ((i / half_period) % 2) ? -6000 : 6000;
   }
@@ -91,7 +91,8 @@ class Beeper {
 
  private:
   SDL_AudioDeviceID device_ = 0;
-  static constexpr uint64_t kToneNs = 130'000'000;  // the tone and a little more
+  // The tone and a little more.
+  static constexpr uint64_t kToneNs = (kBeepTone.milliseconds + 10) * uint64_t{1'000'000};
   std::vector<int16_t> tone_;
   bool playing_ = false;
   uint64_t check_at_ns_ = 0;
@@ -199,7 +200,10 @@ void SdlHost::WakeMain() {
 }
 
 void SdlHost::Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) {
-  if (!pixels || width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
+  if (!pixels || width <= 0 || height <= 0 || width > kLargestFrameSide ||
+      height > kLargestFrameSide) {
+    return;
+  }
   // Only the rows the console names are compared and copied: a step of the light trail
   // is one row of a 640x480 frame.
   const bool changed = display_.TakeRows(pixels, width, height, first_row, end_row);
@@ -419,6 +423,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
   }
   game_thread.join();
   g_running_host.store(nullptr);
+  if (options.present_lock_stats) *options.present_lock_stats = display_.lock_stats();
   return status;
 }
 
