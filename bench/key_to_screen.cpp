@@ -125,8 +125,9 @@ int main(int argc, char** argv) {
 
   std::vector<uint64_t> times;
   for (int i = 0; i < keys; ++i) {
-    // Apart enough that the program is asleep again, as between a player's keys.
-    std::this_thread::sleep_for(std::chrono::milliseconds(15 + i % 7));
+    // Apart as a quick typist's keys, more than a display refresh: the program is asleep
+    // again, and the game shows a change at once rather than at the next refresh.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40 + i % 7));
     const uint64_t start = Now();
     Press(d, XK_a);
     while (Grab(d, w, x0, y0, bw, bh) == empty) {
