@@ -1,15 +1,6 @@
 #include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
-#ifndef SDL_VIDEO_DRIVER_X11
-#define SDL_VIDEO_DRIVER_X11 1  // the X11 part of SDL_syswm.h: the X event of a key press
-#endif
-#include <SDL_syswm.h>
-#include <dlfcn.h>
-#include <errno.h>
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,81 +16,20 @@
 #include <thread>
 #include <vector>
 
-#include "host/posix_io.h"
+#include "host/desktop_io.h"
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_platform.h"
 #include "host/sdl/sdl_video.h"
 
 namespace quorvane::host {
 namespace {
-
-// SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken by one thread that
-// sleeps in sigwait, so that nothing polls for them.
-sigset_t QuitSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal_number);
-  return set;
-}
-
-// Only while the mask is being put back at the end: a quit signal still pending then
-// is simply dropped, as the run is over.
-extern "C" void IgnoreLateSignal(int) {}
-
-class SignalThread {
- public:
-  // Blocks the signals in the calling thread, and so in every thread it starts later.
-  SignalThread() {
-    const sigset_t set = QuitSignals();
-    pthread_sigmask(SIG_BLOCK, &set, &old_mask_);
-  }
-  ~SignalThread() {
-    Stop();
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = IgnoreLateSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
-    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
-  }
-  // Starts the thread; `on_signal` runs on it for each quit signal. False when it
-  // cannot be started.
-  bool Start(std::function<void()> on_signal) {
-    on_signal_ = std::move(on_signal);
-    try {
-      thread_ = std::thread([this] {
-        const sigset_t set = QuitSignals();
-        for (;;) {
-          int signal_number = 0;
-          if (sigwait(&set, &signal_number) != 0) continue;
-          if (stopping_.load()) return;
-          on_signal_();
-        }
-      });
-    } catch (const std::system_error&) {
-      return false;
-    }
-    return true;
-  }
-  void Stop() {
-    if (!thread_.joinable()) return;
-    stopping_.store(true);
-    pthread_kill(thread_.native_handle(), SIGTERM);
-    thread_.join();
-  }
-
- private:
-  sigset_t old_mask_;
-  std::function<void()> on_signal_;
-  std::atomic<bool> stopping_{false};
-  std::thread thread_;
-};
 
 // The one line a run without a display leaves, naming the program as it was started.
 void SayNoDisplay(const char* why) {
   std::fprintf(stderr,
                "quorvane: no usable display (%s); to run without a screen use a virtual "
                "display, e.g. xvfb-run %s\n",
-               why, program_invocation_name);
+               why, platform::ProgramName());
 }
 
 // The display went away under the running game (the X server ended, or another client
@@ -111,105 +41,11 @@ void SayNoDisplay(const char* why) {
   // connection at once: the first says it, the other waits for the end.
   static std::atomic<bool> said{false};
   if (said.exchange(true)) {
-    for (;;) ::pause();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
   std::fprintf(stderr, "quorvane: the display went away (%s)\n", why);
   std::fflush(stderr);
   std::_Exit(1);
-}
-
-// Xlib's own handlers print their report and call exit(): ours end the same way on
-// every thread and in every state. Set on the libX11 that SDL's X11 driver loaded.
-struct XErrorEventHead {  // the start of Xlib's XErrorEvent
-  int type;
-  void* display;
-  unsigned long resourceid;
-  unsigned long serial;
-  unsigned char error_code;
-  unsigned char request_code;
-  unsigned char minor_code;
-};
-using XGetErrorTextFn = int (*)(void*, int, char*, int);
-XGetErrorTextFn g_x_get_error_text = nullptr;
-std::atomic<unsigned long> g_x_window{0};  // the game's window, to name what went
-
-extern "C" int OnXIoError(void*) {
-  EndForLostDisplay("the connection to the X server was lost");
-}
-
-extern "C" int OnXError(void* display, XErrorEventHead* event) {
-  // BadWindow or BadDrawable on the game's own window: it no longer exists.
-  const unsigned long window = g_x_window.load();
-  const bool no_such = event->error_code == BadWindow || event->error_code == BadDrawable;
-  if (no_such && window != 0 && event->resourceid == window) {
-    EndForLostDisplay("another client destroyed the window");
-  }
-  char text[160] = "";
-  if (g_x_get_error_text) g_x_get_error_text(display, event->error_code, text, sizeof text);
-  char why[256];
-  std::snprintf(why, sizeof why, "X error %s on request %d", text[0] ? text : "?",
-                event->request_code);
-  EndForLostDisplay(why);
-}
-
-// The X window of an SDL window, 0 when it has none.
-Window XWindowOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-  return info.info.x11.window;
-}
-
-void HandleXErrors() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (!x11) return;
-  using IoHandler = int (*)(void*);
-  using ErrorHandler = int (*)(void*, XErrorEventHead*);
-  auto set_io = reinterpret_cast<IoHandler (*)(IoHandler)>(dlsym(x11, "XSetIOErrorHandler"));
-  auto set_error = reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
-  g_x_get_error_text = reinterpret_cast<XGetErrorTextFn>(dlsym(x11, "XGetErrorText"));
-  if (set_io) set_io(OnXIoError);
-  if (set_error) set_error(OnXError);
-  dlclose(x11);  // SDL holds its own reference
-}
-
-bool IsSet(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
-
-// SDL falls back on its offscreen driver, which shows nothing, and its Wayland driver
-// complains on stderr without a session: only the displays that can be there are tried,
-// unless SDL_VIDEODRIVER names one. False when there is none to try.
-bool ChooseVideoDrivers() {
-  if (IsSet("SDL_VIDEODRIVER")) return true;
-  std::string drivers;
-  auto add = [&drivers](const char* name) {
-    if (!drivers.empty()) drivers += ',';
-    drivers += name;
-  };
-  if (IsSet("DISPLAY")) add("x11");
-  if (IsSet("WAYLAND_DISPLAY")) add("wayland");
-  if (access("/dev/dri", F_OK) == 0) add("KMSDRM");  // a bare console with a graphics card
-  if (drivers.empty()) return false;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  return true;
-}
-
-// Whether a sound server or card may be there. Without one, opening audio only fills
-// stderr with the sound library's complaints.
-bool MayHaveAudio() {
-  if (IsSet("SDL_AUDIODRIVER") || IsSet("PULSE_SERVER") || access("/dev/snd", F_OK) == 0) {
-    return true;
-  }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return false;
-  for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
-    if (access((std::string(runtime) + socket).c_str(), F_OK) == 0) return true;
-  }
-  return false;
 }
 
 constexpr auto kGameGrace = std::chrono::milliseconds(500);
@@ -221,7 +57,7 @@ class Beeper {
     if (device_) SDL_CloseAudioDevice(device_);
   }
   void Open() {
-    if (!MayHaveAudio() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (!platform::MayHaveSound() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want;
     SDL_zero(want);
     want.freq = 48000;
@@ -269,8 +105,8 @@ class Beeper {
 class SdlHost final : public Host {
  public:
   SdlHost()
-      : input_redirected_(IsRedirected(0)),
-        output_redirected_(IsRedirected(1)),
+      : input_redirected_(IsRedirected(StandardStream::kInput)),
+        output_redirected_(IsRedirected(StandardStream::kOutput)),
         keys_([this](const PcKey& key) {
           if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
         }) {}
@@ -304,7 +140,7 @@ class SdlHost final : public Host {
   void TranscriptLine(std::string_view, bool) override {}
   void LineEntryActive(bool) override {}
 
-  // The signal thread: SIGINT, SIGTERM or SIGHUP came.
+  // The quit watcher's thread: SIGINT, SIGTERM or SIGHUP came.
   void OnQuitSignal() {
     RequestQuit();
     WakeMain();
@@ -350,7 +186,7 @@ class SdlHost final : public Host {
   Beeper beeper_;
   KeyTranslator keys_;
   SDL_Scancode alt_enter_key_ = SDL_SCANCODE_UNKNOWN;
-  bool x_alt_held_ = false;  // Alt in the X server's state of the last key press
+  platform::SystemKeys system_keys_;  // the window system's own view of the keys
 };
 
 void SdlHost::WakeMain() {
@@ -411,18 +247,9 @@ void SdlHost::Handle(const SDL_Event& event) {
   // Text belongs to the key-down just before it; anything else ends that wait.
   if (event.type != SDL_TEXTINPUT && event.type != SDL_SYSWMEVENT) keys_.Flush();
   switch (event.type) {
-    case SDL_SYSWMEVENT: {
-      // Comes just before the SDL events made from the same X event.
-      const SDL_SysWMmsg* msg = event.syswm.msg;
-      if (!msg || msg->subsystem != SDL_SYSWM_X11) break;
-      const XEvent& x = msg->msg.x11.event;
-      if (x.type == KeyPress) x_alt_held_ = x.xkey.state & Mod1Mask;
-      // Another client destroyed the window: the display is gone for this game.
-      if (x.type == DestroyNotify && x.xdestroywindow.window == XWindowOf(display_.window())) {
-        EndForLostDisplay("another client destroyed the window");
-      }
+    case SDL_SYSWMEVENT:
+      platform::TakeSystemEvent(event.syswm.msg, &system_keys_);
       break;
-    }
     case SDL_QUIT:
       RequestQuit();
       break;
@@ -450,9 +277,9 @@ void SdlHost::Handle(const SDL_Event& event) {
       const bool enter =
           sym.scancode == SDL_SCANCODE_RETURN || sym.scancode == SDL_SCANCODE_KP_ENTER;
       // SDL forgets a held Alt when the focus moves for a moment, as it does while the
-      // window changes between full screen and a window: the X server's own state of
-      // the key press counts too.
-      const bool alt = (sym.mod & KMOD_ALT) || x_alt_held_;
+      // window changes between full screen and a window: the window system's own state
+      // of the key press counts too.
+      const bool alt = (sym.mod & KMOD_ALT) || system_keys_.alt_held;
       if (enter && alt && !(sym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI))) {
         // Alt+Enter is the host's: full screen or a window, never a key for the game.
         // Carried out once the events waiting now are taken.
@@ -491,10 +318,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     SayNoDisplay(error.c_str());
     return 1;
   }
-  HandleXErrors();
-  g_x_window.store(XWindowOf(display_.window()));
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  platform::WatchWindow(display_.window());
   beeper_.Open();
   SDL_StartTextInput();
 
@@ -584,11 +408,10 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
 }  // namespace
 
 int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options) {
-  FillClosedStandardDescriptors();
-  IgnoreSigpipe();
-  // Before any thread starts, so that every thread has the quit signals blocked.
-  SignalThread signals;
-  // Our own thread takes SIGINT, SIGTERM and SIGHUP alike.
+  PrepareStandardStreams();
+  // Before any thread starts.
+  platform::QuitRequests quit_requests;
+  // The platform's watcher takes SIGINT, SIGTERM and SIGHUP alike.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Quorvane");
   int status = 1;
@@ -599,21 +422,22 @@ int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options
       std::fprintf(stderr, "quorvane: cannot start: %s\n", error.c_str());
       return 1;
     }
-    if (!ChooseVideoDrivers()) {
-      SayNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    if (!platform::ChooseVideoDrivers(&error)) {
+      SayNoDisplay(error.c_str());
       return 1;
     }
+    platform::HookDisplayLoss(EndForLostDisplay);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       SayNoDisplay(SDL_GetError());
       return 1;
     }
-    if (!signals.Start([&host] { host.OnQuitSignal(); })) {
+    if (!quit_requests.Start([&host] { host.OnQuitSignal(); })) {
       std::fprintf(stderr, "quorvane: cannot start: no thread for the quit signals\n");
       SDL_Quit();
       return 1;
     }
     status = host.Run(game, options);
-    signals.Stop();
+    quit_requests.Stop();
   }
   SDL_Quit();
   return status;
