@@ -110,6 +110,11 @@ class Host {
   // typed keys, so a host whose keyboard comes and goes (a touch screen's) can offer
   // it; the stop comes before the run's end or a break's report. Others ignore it.
   virtual void LineEntryActive(bool active) = 0;
+
+  // Keyboard thread, never blocks. A cursor-block arrow went down while the arrow keys
+  // are trapped and the player has not chosen that the cursor arrows steer: a host may
+  // point the player to the keypad and to that choice.
+  virtual void CursorArrowsIgnored() {}
 };
 
 }  // namespace quorvane::host

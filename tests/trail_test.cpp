@@ -419,5 +419,123 @@ TEST(Trail, GameOverStandsBelowWhatTheScreenAlreadyShows) {
   }
 }
 
+// The player's choice that the cursor arrows steer: each script of keypad-arrow events
+// played again with the same events on the cursor block's arrows gives the same game,
+// wait by wait and pixel by pixel: presses, held keys with their repeats, two at once,
+// releases while paused, and the wait after a break.
+TEST(Trail, ChosenCursorArrowsSteerExactlyAsTheKeypadArrows) {
+  auto down = [](uint8_t scan) { return Arrow(scan); };
+  auto up = [](uint8_t scan) {
+    host::PcKey key = Arrow(scan);
+    key.down = false;
+    return key;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint64_t, host::PcKey>> keys;
+  };
+  std::vector<Case> cases = {
+      {"a press each", {}},
+      {"held, with a held key's repeats", {}},
+      {"two at once, and one held while another is pressed", {}},
+      {"released while paused", {}},
+      {"ending a pause", {}},
+      {"after a break", {}},
+  };
+  auto press = [&](Case& c, uint64_t at, uint8_t scan) {
+    c.keys.push_back({at, down(scan)});
+    c.keys.push_back({at, up(scan)});
+  };
+  press(cases[0], InDelayOf(5), kUp);
+  press(cases[0], InDelayOf(30), kLeft);
+  press(cases[0], InDelayOf(60), kDown);
+  press(cases[0], InDelayOf(90), kRight);
+  cases[1].keys.push_back({InDelayOf(5), down(kDown)});
+  for (int step = 6; step < 20; ++step) cases[1].keys.push_back({InDelayOf(step), down(kDown)});
+  cases[1].keys.push_back({InDelayOf(20), up(kDown)});
+  press(cases[1], InDelayOf(40), kLeft);
+  press(cases[2], InDelayOf(10), kUp);
+  press(cases[2], InDelayOf(10), kLeft);
+  cases[2].keys.push_back({InDelayOf(40), down(kDown)});
+  press(cases[2], InDelayOf(45, 0.3), kRight);
+  press(cases[2], InDelayOf(45, 0.6), kLeft);
+  cases[2].keys.push_back({InDelayOf(50), up(kDown)});
+  cases[3].keys.push_back({InDelayOf(5), down(kUp)});
+  cases[3].keys.push_back({InDelayOf(10), PauseKey()});
+  cases[3].keys.push_back({InDelayOf(10) + 1 * kSecond, up(kUp)});
+  cases[3].keys.push_back({InDelayOf(10) + 2 * kSecond, Char('x')});
+  cases[4].keys.push_back({InDelayOf(10), PauseKey()});
+  press(cases[4], InDelayOf(10) + 1 * kSecond, kLeft);
+  cases[5].keys.push_back({InDelayOf(5), BreakKey()});
+  press(cases[5], InDelayOf(5) + 2 * kSecond, kDown);
+
+  struct Seen {
+    std::vector<std::pair<uint64_t, char>> headings;
+    uint64_t end = 0;
+    bool ended = false, quit = false;
+    std::vector<uint8_t> last;
+    std::string rows[2];
+    int ignored = 0;
+  };
+  auto play = [](const Case& c, bool cursor_block, bool steer) {
+    const CursorArrowsChoice choice(steer);
+    TrailRun trail;
+    for (auto [at, key] : c.keys) {
+      if (key.kind == host::PcKey::Kind::kOrdinary && key.character == 0)
+        key.extended = cursor_block;
+      trail.host.KeyAt(at, key);
+    }
+    trail.Play();
+    Seen seen{trail.headings,
+              trail.host.now(),
+              trail.ended,
+              trail.quit,
+              trail.host.frame_at_release(),
+              {ConsoleRun::Row(1), ConsoleRun::Row(2)},
+              trail.host.cursor_arrows_ignored()};
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Seen keypad = play(c, false, false);
+    const Seen cursor = play(c, true, true);
+    EXPECT_TRUE(keypad.ended);
+    EXPECT_EQ(cursor.headings, keypad.headings);
+    EXPECT_EQ(cursor.end, keypad.end);
+    EXPECT_EQ(cursor.ended, keypad.ended);
+    EXPECT_EQ(cursor.quit, keypad.quit);
+    EXPECT_EQ(cursor.rows[0], keypad.rows[0]);
+    EXPECT_EQ(cursor.rows[1], keypad.rows[1]);
+    EXPECT_TRUE(cursor.last == keypad.last) << "the last picture";
+    EXPECT_EQ(cursor.ignored, 0);
+    // The keypad steers the same with the choice made.
+    const Seen keypad_chosen = play(c, false, true);
+    EXPECT_EQ(keypad_chosen.headings, keypad.headings);
+    EXPECT_TRUE(keypad_chosen.last == keypad.last);
+  }
+  // The scripts steer at all: the first one's trail turns.
+  const Seen first = play(cases[0], false, false);
+  std::string turns;
+  for (auto [at, heading] : first.headings) {
+    if (turns.empty() || turns.back() != heading) turns.push_back(heading);
+  }
+  EXPECT_EQ(turns, "RNLSR");
+}
+
+// Without the choice the cursor arrows steer nothing in the bonus game, and each of
+// them going down there tells the host, once a key-down; outside it, nothing does.
+TEST(Trail, UnchosenCursorArrowsAreIgnoredAndTheHostIsTold) {
+  TrailRun trail;
+  trail.host.PressAt(InDelayOf(5), Arrow(kUp, true));
+  trail.host.KeyAt(InDelayOf(8), Arrow(kLeft, true));  // held: a repeat follows
+  trail.host.KeyAt(InDelayOf(9), Arrow(kLeft, true));
+  trail.host.PressAt(InDelayOf(12), Arrow(kUp));      // the keypad: told nothing
+  trail.host.PressAt(InDelayOf(14), Code(71, true));  // Home: no arrow
+  trail.Play();
+  EXPECT_EQ(trail.host.cursor_arrows_ignored(), 3);
+  EXPECT_EQ(trail.HeadingAt(InDelayOf(11)), 'R');
+  EXPECT_EQ(trail.HeadingAt(InDelayOf(13)), 'N');
+}
+
 }  // namespace
 }  // namespace quorvane::testing

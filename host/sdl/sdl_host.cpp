@@ -139,6 +139,14 @@ class SdlHost final : public Host {
   // The window shows the text; it keeps no transcript and its keyboard is always there.
   void TranscriptLine(std::string_view, bool) override {}
   void LineEntryActive(bool) override {}
+  // The event thread: the first cursor arrow the trail ignores says how to steer.
+  void CursorArrowsIgnored() override {
+    if (arrows_hint_given_.exchange(true)) return;
+    std::fputs(
+        "quorvane: the cursor arrows do not steer; use the numeric keypad's 8, 4, 6 "
+        "and 2, or start the game with --arrow-keys\n",
+        stderr);
+  }
 
   // The quit watcher's thread: SIGINT, SIGTERM or SIGHUP came.
   void OnQuitSignal() {
@@ -161,6 +169,7 @@ class SdlHost final : public Host {
   std::atomic<bool> quit_requested_{false};
   std::atomic<bool> quit_delivered_{false};
   std::atomic<bool> beep_requested_{false};
+  std::atomic<bool> arrows_hint_given_{false};
   std::atomic<bool> closing_{false};
 
   // The wake of the main thread: one user event outstanding at most.
