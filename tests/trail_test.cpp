@@ -537,5 +537,77 @@ TEST(Trail, UnchosenCursorArrowsAreIgnoredAndTheHostIsTold) {
   EXPECT_EQ(trail.HeadingAt(InDelayOf(13)), 'N');
 }
 
+// Where the window is the player's screen, "Game Over!!!" stays on it until a fresh
+// key-down after its first second (the break key at once), the window is closed, or
+// 5 s have passed; redirected runs, and hosts that keep the picture themselves, end at
+// once.
+TEST(Trail, TheLastPictureStaysUntilAFreshKeyAfterASecondOrFiveSeconds) {
+  constexpr uint64_t kCrash = 400 * kStep + kBurst;  // no key: the right bound
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int64_t, host::PcKey>> keys;  // ms from "Game Over!!!"
+    uint64_t held_ms;                                   // how long it stayed
+    bool quit = false;
+    bool redirected = false;
+    bool host_keeps = false;
+  };
+  host::PcKey held_down = Char('h');
+  host::PcKey held_up = held_down;
+  held_up.down = false;
+  held_up.character = 0;
+  const Case cases[] = {
+      {"no key", {}, 5000},
+      {"a key in the first second", {{500, Char('a')}}, 5000},
+      {"a key after it", {{500, Char('a')}, {2000, Char('b')}}, 2000},
+      {"a keypad arrow after it", {{1500, Arrow(kUp)}}, 1500},
+      {"a held key's repeats", {{-300, held_down}, {1500, held_down}, {2500, held_down}}, 5000},
+      {"the held key let go and pressed again",
+       {{-300, held_down}, {1500, held_down}, {1800, held_up}, {2600, held_down}},
+       2600},
+      {"a modifier alone", {{2000, ShiftKey()}}, 5000},
+      {"the break key at once", {{300, BreakKey()}}, 300},
+      {"the window closed", {}, 1200, true},
+      {"output redirected", {}, 0, false, true},
+      {"a host that keeps the picture", {}, 0, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrailRun trail;
+    if (c.redirected) trail.host.SetOutputRedirected(true);
+    console::StartConsole(trail.host);
+    console::SetScreenMode(console::kTitleMode);
+    trail.host.keeps_last_picture = c.host_keeps;
+    for (const auto& [ms, key] : c.keys) {
+      trail.host.KeyAt(static_cast<uint64_t>(static_cast<int64_t>(kCrash) + ms * 1'000'000), key);
+    }
+    uint64_t game_over_at = 0;
+    trail.also_on_wait = [&] {
+      if (game_over_at == 0 && ConsoleRun::Row(1) == "Game Over!!!")
+        game_over_at = trail.host.now();
+      if (c.quit && game_over_at != 0 && trail.host.now() >= game_over_at + c.held_ms * kMs) {
+        trail.host.Quit();
+      }
+    };
+    if (c.quit) trail.host.KeyAt(kCrash + c.held_ms * kMs, ShiftKey());  // wakes it to close
+    trail.Play();
+    // Without a hold nothing waits after "Game Over!!!": it is drawn at the end.
+    if (c.held_ms == 0 && game_over_at == 0 && ConsoleRun::Row(1) == "Game Over!!!") {
+      game_over_at = trail.host.now();
+    }
+    ASSERT_TRUE(trail.ended);
+    EXPECT_EQ(trail.quit, c.quit);
+    EXPECT_TRUE(trail.host.released());
+    ASSERT_NEAR(static_cast<double>(game_over_at), static_cast<double>(kCrash), 2.0 * kMs)
+        << "Game Over!!! drawn before the hold";
+    EXPECT_NEAR(static_cast<double>(trail.host.now() - game_over_at),
+                static_cast<double>(c.held_ms * kMs), 2.0 * kMs);
+    // What was shown last is the picture with "Game Over!!!".
+    const std::vector<uint8_t>& last = trail.host.frame_at_release();
+    ASSERT_EQ(last.size(), 640u * 480u);
+    const console::ScreenView view = console::ViewScreen();
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), view.pixels));
+  }
+}
+
 }  // namespace
 }  // namespace quorvane::testing

@@ -62,6 +62,9 @@ class HeadlessHost final : public Host {
   void Wake() override { woken_.store(true); }
   void Beep() override { beeps_.fetch_add(1); }
   void CursorArrowsIgnored() override { cursor_arrows_ignored_.fetch_add(1); }
+  // A test sees the end at once unless it asks for the desktop's hold of the last picture.
+  bool keeps_last_picture = true;
+  bool KeepsLastPicture() override { return keeps_last_picture; }
   bool InputRedirected() override { return input_redirected_; }
   bool OutputRedirected() override { return output_redirected_; }
   long ReadInput(uint8_t* buffer, size_t n) override;
