@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/desktop_io.h"
+#include "host/sdl/lock_keys.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_platform.h"
 #include "host/sdl/sdl_video.h"
@@ -258,6 +259,7 @@ void SdlHost::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_SYSWMEVENT:
       platform::TakeSystemEvent(event.syswm.msg, &system_keys_);
+      KeepNumLockOverPauseKey(event.syswm.msg);
       break;
     case SDL_QUIT:
       RequestQuit();
