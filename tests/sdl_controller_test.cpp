@@ -2,13 +2,15 @@
 // SDL's virtual joystick, attached inside this process as a game controller (the machine
 // has no /dev/uinput, so the real program cannot be given a pad from outside).
 //
-//   sdl_controller_test quiz   the south button (A) cuts the title short, leaving nothing
-//                              for the name prompt; the name is typed on the keyboard and
-//                              entered with A; A ends the briefing's key wait
-//   sdl_controller_test trail  the skip name, entered with A; in the bonus game the left
-//                              stick inside its dead zone steers nothing, the d-pad's up
-//                              turns the trail up and the stick pushed left turns it left,
-//                              so it crashes at the left bound
+//   sdl_controller_test quiz   a pad there from the start: the south button (A) cuts the
+//                              title short, leaving nothing for the name prompt; the name
+//                              is typed on the keyboard and entered with A; A ends the
+//                              briefing's key wait
+//   sdl_controller_test trail  the skip name typed on the keyboard; a pad plugged in as the
+//                              bonus game starts: its left stick inside the dead zone
+//                              steers nothing, the d-pad's up turns the trail up and the
+//                              stick pushed left turns it left, so it crashes at the left
+//                              bound
 //
 // Standard output is a pipe this process reads, so the game's lines tell where it is.
 // Exit status 0 when the case passes, 1 when it fails, 2 when a tool failed.
@@ -115,16 +117,34 @@ class Pad {
   SDL_Joystick* joystick_ = nullptr;
 };
 
+// Whether the screen shows the name prompt: the white of "What is your name?" at the top
+// left of the 640x480 picture, shown at twice its size (the title has no white).
+bool NamePromptShown() {
+  FILE* pipe = popen("import -window root -crop 288x32+0+0 +repage txt:- | grep -c '#FFFFFF'", "r");
+  if (!pipe) return false;
+  int white = 0;
+  if (std::fscanf(pipe, "%d", &white) != 1) white = 0;
+  pclose(pipe);
+  return white >= 100;
+}
+
 // Brings the game's window to the keyboard's focus: a pad counts only then.
 bool FocusWindow() {
   return Drive(
       "xdotool search --sync --onlyvisible --name '^Quorvane$' windowfocus --sync >/dev/null");
 }
 
-void Quiz(Pad& pad) {
+void Quiz(Pad& pad, std::chrono::steady_clock::time_point title_at) {
   // The title shows for five seconds: A cuts it short, and leaves nothing for the name.
+  if (NamePromptShown()) Fail("the title was not there");
   pad.Press(SDL_CONTROLLER_BUTTON_A);
-  Beat(500);
+  while (!NamePromptShown()) {
+    if (std::chrono::steady_clock::now() - title_at > std::chrono::seconds(4)) {
+      Fail("A did not cut the title short");
+      return;
+    }
+  }
+  Beat(300);
   if (g_lines.find("What is your name?") != std::string::npos) {
     Fail("the name prompt ended before anything was typed");
   }
@@ -140,19 +160,24 @@ void Quiz(Pad& pad) {
   std::printf("ok: A cut the title short, entered the name and ended the briefing's wait\n");
 }
 
-void Trail(Pad& pad) {
-  pad.Press(SDL_CONTROLLER_BUTTON_A);  // the title cut short
-  if (!Drive("xdotool type --delay 40 vuq")) return;
-  Beat();
-  pad.Press(SDL_CONTROLLER_BUTTON_A);
+void Trail() {
+  // The first key cuts the title short and is the name's first letter.
+  if (!Drive("xdotool type --delay 40 vuq") || !Drive("xdotool key Return")) return;
   if (!WaitOutput("What is your name? vuq\n", 10)) return;
-  // Down a little, inside the dead zone: no turn (a turn down and then up would run the
-  // trail into itself).
+  Pad pad;
+  if (!pad.Attach()) {
+    Fail(std::string("no virtual game controller: ") + SDL_GetError());
+    return;
+  }
+  // The host looks for a new pad once a second. Meanwhile the stick is held down a
+  // little, inside the dead zone: no turn (a turn down, then up, would run the trail
+  // into itself). Then the d-pad's up, held, and the stick pushed left.
   pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 8000);
-  Beat();
-  pad.Press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  Beat(1200);
+  pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
   pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
   Beat(300);
+  pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
   pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
   Beat();
   pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
@@ -200,23 +225,25 @@ int main(int argc, char** argv) {
   stdout = report;
 
   const bool trail = std::strcmp(g_case, "trail") == 0;
+  // The quiz's pad is there before the game starts.
+  Pad pad;
+  if (!trail && (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0 || !pad.Attach())) {
+    Fail(std::string("no virtual game controller: ") + SDL_GetError());
+    return 1;
+  }
   const int status = quorvane::host::RunWithSdl([&](quorvane::host::Host& host) {
     // The driver plays on a thread of its own once the window and its controllers are up,
     // which the first line of the title says.
     std::thread driver([&] {
       [&] {
         if (!WaitOutput("\n", 10)) return;
-        Pad pad;
-        if (!pad.Attach()) {
-          Fail(std::string("no virtual game controller: ") + SDL_GetError());
-          return;
-        }
+        const auto title_at = std::chrono::steady_clock::now();
         if (!FocusWindow()) return;
         Beat();
         if (trail) {
-          Trail(pad);
+          Trail();
         } else {
-          Quiz(pad);
+          Quiz(pad, title_at);
         }
       }();
       // The quiz, or a case cut short, is ended as a signal ends the game.

@@ -384,7 +384,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       const int64_t beep_ns = beep_at > now ? static_cast<int64_t>(beep_at - now) : 0;
       sleep_ns = sleep_ns < 0 ? beep_ns : std::min(sleep_ns, beep_ns);
     }
-    const int64_t look_ns = controllers_.LookForNewIn();
+    const int64_t look_ns = controllers_.PollDueIn(now);
     if (look_ns >= 0) sleep_ns = sleep_ns < 0 ? look_ns : std::min(sleep_ns, look_ns);
     const int timeout = sleep_ns < 0 ? -1 : static_cast<int>((sleep_ns + 999999) / 1000000);
     refresh_pending_.store(frames_need_no_wake);
@@ -396,6 +396,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       got = SDL_PollEvent(&event);
     }
     keys_.Flush();
+    controllers_.Poll(host::MonotonicNanos());
     TakeGameThreadWork();
     {
       std::lock_guard<std::mutex> lock(game_mutex_);
