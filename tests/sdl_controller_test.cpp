@@ -5,7 +5,7 @@
 //   sdl_controller_test quiz   a pad there from the start: the south button (A) cuts the
 //                              title short, leaving nothing for the name prompt; the name
 //                              is typed on the keyboard and entered with A; A ends the
-//                              briefing's key wait
+//                              briefing's key wait; Start pauses at the first answer
 //   sdl_controller_test trail  the skip name typed on the keyboard; a pad plugged in as the
 //                              bonus game starts: its left stick inside the dead zone
 //                              steers nothing, the d-pad's up turns the trail up and the
@@ -156,8 +156,18 @@ void Quiz(Pad& pad, std::chrono::steady_clock::time_point title_at) {
   if (!WaitOutput("Press any key to continue", 10)) return;
   Beat();
   pad.Press(SDL_CONTROLLER_BUTTON_A);  // a key that types nothing ends the key wait
-  if (!WaitOutput("Bypass security 1", 10)) return;
-  std::printf("ok: A cut the title short, entered the name and ended the briefing's wait\n");
+  if (!WaitOutput(", ?\n", 10)) return;
+  // At the first answer: Start pauses, so the 5 typed next only ends the pause; the 7
+  // is the answer, entered with A.
+  Beat();
+  pad.Press(SDL_CONTROLLER_BUTTON_START);
+  if (!Drive("xdotool type --delay 80 57")) return;
+  Beat();
+  pad.Press(SDL_CONTROLLER_BUTTON_A);
+  if (!WaitOutput("What does ?=? 7\n", 10)) return;
+  std::printf(
+      "ok: A cut the title short, entered the name, ended the briefing's wait and entered "
+      "an answer; Start paused\n");
 }
 
 void Trail() {
