@@ -2,10 +2,11 @@
 // SDL's virtual joystick, attached inside this process as a game controller (the machine
 // has no /dev/uinput, so the real program cannot be given a pad from outside).
 //
-//   sdl_controller_test quiz   a pad there from the start: the south button (A) cuts the
-//                              title short, leaving nothing for the name prompt; the name
-//                              is typed on the keyboard and entered with A; A ends the
-//                              briefing's key wait; Start pauses at the first answer
+//   sdl_controller_test quiz   a pad there from the start: without the focus its south
+//                              button (A) does nothing; with it, A cuts the title short, leaving
+//                              nothing for the name prompt; the name is typed on the keyboard and
+//                              entered with A; A ends the briefing's key wait; Start pauses at the
+//                              first answer
 //   sdl_controller_test trail  the skip name typed on the keyboard; a pad plugged in as the
 //                              bonus game starts: its left stick inside the dead zone
 //                              steers nothing, the d-pad's up turns the trail up and the
@@ -128,6 +129,17 @@ bool NamePromptShown() {
   return white >= 100;
 }
 
+// Takes the keyboard's focus from every window, as another application would.
+bool TakeFocusAway() {
+  return Drive(
+      "python3 -c 'import ctypes; x = ctypes.CDLL(\"libX11.so.6\"); "
+      "x.XOpenDisplay.restype = ctypes.c_void_p; d = x.XOpenDisplay(None); "
+      "x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, "
+      "ctypes.c_ulong]; "
+      "x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]; "
+      "import sys; sys.exit(0 if d and x.XSetInputFocus(d, 0, 0, 0) and x.XSync(d, 0) else 1)'");
+}
+
 // Brings the game's window to the keyboard's focus: a pad counts only then.
 bool FocusWindow() {
   return Drive(
@@ -135,8 +147,16 @@ bool FocusWindow() {
 }
 
 void Quiz(Pad& pad, std::chrono::steady_clock::time_point title_at) {
-  // The title shows for five seconds: A cuts it short, and leaves nothing for the name.
+  // The title shows for five seconds. Without the focus, A does nothing.
   if (NamePromptShown()) Fail("the title was not there");
+  if (!TakeFocusAway()) return;
+  Beat();
+  pad.Press(SDL_CONTROLLER_BUTTON_A);
+  Beat(700);
+  if (NamePromptShown()) Fail("A cut the title short while the window had no focus");
+  if (!FocusWindow()) return;
+  Beat();
+  // With it, A cuts the title short, and leaves nothing for the name.
   pad.Press(SDL_CONTROLLER_BUTTON_A);
   while (!NamePromptShown()) {
     if (std::chrono::steady_clock::now() - title_at > std::chrono::seconds(4)) {

@@ -33,6 +33,8 @@ ControllerInput::~ControllerInput() {
 }
 
 void ControllerInput::Open() {
+  // SDL too drops a controller's presses while no window of ours has the focus.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
   opened_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!opened_) return;
   // No joystick or controller events: with any enabled, SDL pumps every millisecond.
