@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/console.h"
 #include "game/play.h"
 #include "host/sdl/sdl_host.h"
 
@@ -13,11 +14,17 @@
 namespace {
 
 constexpr const char kHelp[] =
-    "Usage: quorvane [--help | --version]\n"
+    "Usage: quorvane [--arrow-keys]\n"
+    "       quorvane --help | --version\n"
     "\n"
     "Quorvane is a small educational game: name the fourth term of number sequences\n"
     "to unlock your super computer, then steer a light trail with the numeric keypad's\n"
-    "8, 4, 6 and 2. The game itself takes no options; run it without any.\n"
+    "8, 4, 6 and 2.\n"
+    "\n"
+    "  --arrow-keys  the cursor arrows steer the light trail too, as the keypad's\n"
+    "                8, 4, 6 and 2 do (for keyboards without a numeric keypad)\n"
+    "  --help        show this summary\n"
+    "  --version     show the version\n"
     "\n"
     "Keys: Ctrl+Pause/Break (or Ctrl+Scroll Lock) stops the game, Pause/Break (or\n"
     "Ctrl+Num Lock) pauses it until a key, Alt+Enter toggles full screen.\n"
@@ -25,30 +32,43 @@ constexpr const char kHelp[] =
     "\n"
     "See the manual page quorvane(6).\n";
 
-// The two questions every installed program answers, before any window opens. The game
-// reads no command line, so anything else is refused.
-int AnswerArguments(int argc, char** argv) {
-  const bool help = std::strcmp(argv[1], "--help") == 0;
-  const bool version = std::strcmp(argv[1], "--version") == 0;
-  if (argc > 2 || (!help && !version)) {
-    const char* unexpected = help || version ? argv[2] : argv[1];
+enum class Choice { kPlay, kAnswered, kRefused };
+
+// The two questions every installed program answers, before any window opens, and the
+// one choice the player may make: that the cursor arrows steer. Anything else is
+// refused with status 2.
+Choice ReadArguments(int argc, char** argv, bool* arrow_keys, int* status) {
+  if (argc == 1) return Choice::kPlay;
+  const char* const first = argv[1];
+  const bool help = std::strcmp(first, "--help") == 0;
+  const bool version = std::strcmp(first, "--version") == 0;
+  *arrow_keys = std::strcmp(first, "--arrow-keys") == 0;
+  if (argc > 2 || (!help && !version && !*arrow_keys)) {
+    const char* unexpected = argc > 2 && (help || version || *arrow_keys) ? argv[2] : first;
     std::fprintf(stderr,
-                 "quorvane: unexpected argument '%s': the game takes no options (try --help)\n",
+                 "quorvane: unexpected argument '%s': the only option of the game is "
+                 "--arrow-keys (try --help)\n",
                  unexpected);
-    return 2;
+    *status = 2;
+    return Choice::kRefused;
   }
+  if (*arrow_keys) return Choice::kPlay;
   std::fputs(help ? kHelp : "quorvane " QUORVANE_VERSION "\n", stdout);
+  *status = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "quorvane: cannot write to standard output: %s\n", std::strerror(errno));
-    return 1;
+    *status = 1;
   }
-  return 0;
+  return Choice::kAnswered;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return AnswerArguments(argc, argv);
+  bool arrow_keys = false;
+  int status = 0;
+  if (ReadArguments(argc, argv, &arrow_keys, &status) != Choice::kPlay) return status;
+  quorvane::console::SetCursorArrowsSteer(arrow_keys);
   return quorvane::host::RunWithSdl(
       [](quorvane::host::Host& host) { quorvane::game::PlayGame(host); });
 }

@@ -18,13 +18,17 @@ constexpr uint8_t kArrowScans[4] = {pc::scan::kKeypad8, pc::scan::kKeypad4, pc::
 // Insert, on the keypad or in the cursor block.
 constexpr uint8_t kInsertScan = pc::scan::kKeypad0;
 
+int KeypadArrowSlot(uint8_t scan) {
+  for (int i = 0; i < 4; ++i) {
+    if (scan == kArrowScans[i]) return i;
+  }
+  return -1;
+}
+
 int ArrowSlotOf(const host::PcKey& key) {
   // The separate cursor block is an ordinary key, unless the player chose otherwise.
   if (key.extended && !g_cursor_arrows_steer.load(std::memory_order_relaxed)) return -1;
-  for (int i = 0; i < 4; ++i) {
-    if (key.scan == kArrowScans[i]) return i;
-  }
-  return -1;
+  return KeypadArrowSlot(key.scan);
 }
 
 }  // namespace
@@ -67,6 +71,7 @@ void ConsoleCore::Restart(host::Host& new_host) {
   quit.store(false);
   detail::g_press_signal.store(false);
   detail::g_dispatch_count = 0;
+  for (std::atomic<uint64_t>& word : held_keys) word.store(0);
 }
 
 bool KeyRing::Push(TypedKey key) {
@@ -106,6 +111,19 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
     detail::g_press_signal.store(true);
   };
 
+  // A key-down is fresh unless the key was down already: a held key repeats.
+  bool fresh = true;
+  if (key.scan != 0) {
+    const unsigned id = key.scan + (key.extended ? 256u : 0u);
+    const uint64_t bit = uint64_t{1} << (id % 64);
+    std::atomic<uint64_t>& word = held_keys[id / 64];
+    if (key.down) {
+      fresh = (word.fetch_or(bit) & bit) == 0;
+    } else {
+      word.fetch_and(~bit);
+    }
+  }
+
   if (!key.down) {
     // While paused, an enabled arrow's release counts as a press.
     if (enabled_arrow && paused_now) {
@@ -116,6 +134,14 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
   }
 
   key_downs.fetch_add(1, std::memory_order_release);
+  if (fresh && key.kind != Kind::kModifier) fresh_key_downs.fetch_add(1);
+  if (key.extended && arrow < 0 && key.kind == Kind::kOrdinary) {
+    // A cursor arrow the player may have meant to steer with.
+    const int slot = KeypadArrowSlot(key.scan);
+    if (slot >= 0 && slots[slot].enabled.load(std::memory_order_acquire)) {
+      waker->CursorArrowsIgnored();
+    }
+  }
   switch (key.kind) {
     case Kind::kBreak:
       record(paused_now ? pause_request : break_request);

@@ -1,6 +1,7 @@
 // The printed form of a game number: a sign position, then at most seven
 // significant digits, plain when that fits, otherwise with an exponent.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,17 +29,10 @@ void ExactDigits(double magnitude, std::string& digits, int& exponent) {
   exponent = std::atoi(text.c_str() + e + 1);
 }
 
-}  // namespace
-
-std::string NumberForm(float value) {
-  if (value == 0.0f) return " 0";
-  std::string form(1, std::signbit(value) ? '-' : ' ');
-  if (std::isnan(value)) return form + "NAN";
-  if (std::isinf(value)) return form + "INF";
-
-  std::string digits;
-  int first_power = 0;  // power of ten of the first digit
-  ExactDigits(std::fabs(static_cast<double>(value)), digits, first_power);
+// The form from a sign and the leading decimal digits of the magnitude (at least
+// eight, the eighth exact), with the power of ten of the first one.
+std::string FormOfDigits(bool negative, const std::string& digits, int first_power) {
+  std::string form(1, negative ? '-' : ' ');
 
   // Seven digits, a remainder of half a unit or more rounding away from zero;
   // the exact digits make "half or more" a look at the eighth digit alone.
@@ -86,6 +80,45 @@ std::string NumberForm(float value) {
   if (power.size() < 2) form += '0';
   form += power;
   return form;
+}
+
+}  // namespace
+
+std::string NumberForm(float value) {
+  if (value == 0.0f) return " 0";
+  if (std::isnan(value)) return std::string(std::signbit(value) ? "-" : " ") + "NAN";
+  if (std::isinf(value)) return std::string(std::signbit(value) ? "-" : " ") + "INF";
+  std::string digits;
+  int first_power = 0;  // power of ten of the first digit
+  ExactDigits(std::fabs(static_cast<double>(value)), digits, first_power);
+  return FormOfDigits(std::signbit(value), digits, first_power);
+}
+
+std::string NumberFormOfQuotient(int64_t numerator, int64_t denominator) {
+  if (numerator == 0 || denominator == 0) return " 0";
+  const bool negative = (numerator < 0) != (denominator < 0);
+  const uint64_t n = numerator < 0 ? 0 - static_cast<uint64_t>(numerator) : numerator;
+  const uint64_t m = denominator < 0 ? 0 - static_cast<uint64_t>(denominator) : denominator;
+  // Long division: the whole part's digits, then as many after the point as it takes
+  // to have eight from the first that is not zero.
+  std::string digits = std::to_string(n / m);
+  int first_power = static_cast<int>(digits.size()) - 1;
+  if (digits == "0") {
+    digits.clear();
+    first_power = -1;
+  }
+  uint64_t rest = n % m;
+  while (digits.size() <= kDigits) {
+    rest *= 10;
+    const char digit = static_cast<char>('0' + rest / m);
+    rest %= m;
+    if (digits.empty() && digit == '0') {
+      --first_power;
+    } else {
+      digits.push_back(digit);
+    }
+  }
+  return FormOfDigits(negative, digits, first_power);
 }
 
 }  // namespace quorvane::console

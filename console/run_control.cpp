@@ -37,6 +37,30 @@ bool TakeArrowPresses(ConsoleCore& c) {
   return pressed;
 }
 
+// The game's last picture is its one result: it stays long enough to be seen.
+constexpr uint64_t kLastPictureSeenNanos = 1'000'000'000;
+constexpr uint64_t kLastPictureHeldNanos = 5'000'000'000;
+
+void HoldLastPicture() {
+  ConsoleCore& c = Core();
+  if (c.input_redirected || c.output_redirected || c.host->KeepsLastPicture()) return;
+  const uint64_t start = Now();
+  const uint64_t seen = start + kLastPictureSeenNanos, limit = start + kLastPictureHeldNanos;
+  c.break_request.store(false);
+  uint64_t fresh = c.fresh_key_downs.load();
+  for (;;) {
+    if (c.break_request.exchange(false)) return;
+    const uint64_t now = Now();
+    if (now >= limit) return;
+    if (now < seen) {
+      fresh = c.fresh_key_downs.load();  // keys of the first second do not count
+    } else if (c.fresh_key_downs.load() != fresh) {
+      return;
+    }
+    HostWait(now < seen ? seen : limit, false);
+  }
+}
+
 void WaitForAnyKey() {
   ConsoleCore& c = Core();
   const uint64_t settle = Now() + kSettleNanos;
@@ -68,6 +92,7 @@ void BreakCheck() {
 }
 
 void EndProgram() {
+  HoldLastPicture();
   GiveBackAndEnd(false);
 }
 
@@ -101,7 +126,7 @@ void AbortProgram(std::string_view message) {
     WaitForAnyKey();
     EndLine();
   }
-  EndProgram();
+  GiveBackAndEnd(false);
 }
 
 void Fatal(FatalError error) {

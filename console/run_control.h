@@ -9,7 +9,10 @@ namespace quorvane::console {
 // the program is paused it does not return.
 void BreakCheck();
 
-// The normal end: the display goes back as it was found, no message, no key wait.
+// The normal end: the display goes back as it was found, no message, no key wait. Where
+// input and output are both the console and the host does not keep the last picture
+// itself, that picture stays first until a fresh key-down after its first second (the
+// break key at once), the window is closed, or 5 seconds have passed.
 [[noreturn]] void EndProgram();
 
 // The end after a break ("*Break*") or a fatal error (its one-line report).

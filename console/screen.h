@@ -28,6 +28,9 @@ void PrintNumber(float value, bool end_line);
 
 // The printed form of a game number: sign position, then seven significant digits.
 std::string NumberForm(float value);
+// The same form of the exact quotient numerator / denominator, rounded once (the
+// denominator not 0, its magnitude below 10^18).
+std::string NumberFormOfQuotient(int64_t numerator, int64_t denominator);
 Text UpperCase(std::string_view text);
 
 // What a test or a host may read back of the screen.

@@ -105,6 +105,11 @@ struct ConsoleCore final : ConsoleState, host::KeyboardSink {
   // takes them.
   KeyRing keys;
   std::atomic<uint64_t> key_downs{0};  // every key-down, for Pause
+  // Key-downs of a key that was up, a modifier alone aside: not a held key's repeats.
+  std::atomic<uint64_t> fresh_key_downs{0};
+  // Which keys are down, by scan code, the extended ones from bit 256. Keyboard side only;
+  // atomic so that a new run may clear them while it runs.
+  std::array<std::atomic<uint64_t>, 8> held_keys{};
   std::atomic<bool> break_request{false};
   std::atomic<bool> pause_request{false};
   std::atomic<bool> paused_shared{false};  // the paused flag, as the keyboard side sees it

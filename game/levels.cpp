@@ -1,4 +1,7 @@
 // The four security-bypass levels: name the fourth term of a sequence, twice a level.
+#include <cstdint>
+#include <string>
+
 #include "console/keyboard.h"
 #include "console/run_control.h"
 #include "console/screen.h"
@@ -13,14 +16,33 @@ using namespace console;
 struct Level {
   const char* title;
   float (*next)(float term, float step);  // each result rounded to a game number
+  // The fourth term's divisor, d^3, where its quotient is rounded at each step and so
+  // a right answer written as a person writes it may miss the stored one; null where
+  // every term is a whole number held exactly.
+  int64_t (*divisor)(int64_t step);
 };
 
 const Level kLevelTable[] = {
-    {"Bypass security 1: Arithmetic Sequences (-)", [](float t, float d) { return t - d; }},
-    {"Bypass security 2: Arithmetic Sequences (+)", [](float t, float d) { return t + d; }},
-    {"Bypass security 3: Geometric Sequences (/)", [](float t, float d) { return t / d; }},
-    {"Bypass security 4: Geometric Sequences (*)", [](float t, float d) { return t * d; }},
+    {"Bypass security 1: Arithmetic Sequences (-)", [](float t, float d) { return t - d; },
+     nullptr},
+    {"Bypass security 2: Arithmetic Sequences (+)", [](float t, float d) { return t + d; },
+     nullptr},
+    {"Bypass security 3: Geometric Sequences (/)", [](float t, float d) { return t / d; },
+     [](int64_t d) { return d * d * d; }},
+    {"Bypass security 4: Geometric Sequences (*)", [](float t, float d) { return t * d; }, nullptr},
 };
+
+// The stored answer itself, or, where the quotients are rounded, any entry that the
+// game would print as it prints the stored answer or as the exact fourth term
+// rounded once to its seven digits.
+bool RightAnswer(const Level& level, float typed, float answer, float a, float d) {
+  if (typed == answer) return true;
+  if (level.divisor == nullptr) return false;
+  const std::string form = NumberForm(typed);
+  return form == NumberForm(answer) ||
+         form ==
+             NumberFormOfQuotient(static_cast<int64_t>(a), level.divisor(static_cast<int64_t>(d)));
+}
 
 // One round; true when the typed answer was the fourth term.
 bool SequenceRound(const Level& level, float round, const Text& player_name) {
@@ -62,16 +84,17 @@ bool SequenceRound(const Level& level, float round, const Text& player_name) {
   PrintText(", ?", true);
   BreakCheck();
   const float typed = LineInputNumber("What does ?=");
+  const bool right = RightAnswer(level, typed, answer, a, d);
   bool correct = false;
   BreakCheck();
-  if (typed == answer) {
+  if (right) {
     PrintText("Password Accepted!", true);
     Pause(2);
     ClearScreen();
     correct = true;
   }
   BreakCheck();
-  if (typed != answer) {
+  if (!right) {
     PrintText("Invalid Password!", true);
     Pause(2);
     ClearScreen();

@@ -120,6 +120,17 @@ class Host {
   // typed keys, so a host whose keyboard comes and goes (a touch screen's) can offer
   // it; the stop comes before the run's end or a break's report. Others ignore it.
   virtual void LineEntryActive(bool active) = 0;
+
+  // Keyboard thread, never blocks. A cursor-block arrow went down while the arrow keys
+  // are trapped and the player has not chosen that the cursor arrows steer: a host may
+  // point the player to the keypad and to that choice.
+  virtual void CursorArrowsIgnored() {}
+
+  // Any thread, never blocks. Whether the last picture stays on show after the run by
+  // the host's own doing (the browser page keeps its canvas). If not, the console holds
+  // the picture of the game's normal end a little before giving the display back, when
+  // input and output are both the console.
+  virtual bool KeepsLastPicture() { return false; }
 };
 
 }  // namespace quorvane::host

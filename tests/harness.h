@@ -51,6 +51,14 @@ struct ConsoleRun {
   }
 };
 
+// The player's choice that the cursor arrows steer, for one scope; off after it.
+struct CursorArrowsChoice {
+  explicit CursorArrowsChoice(bool on) { console::SetCursorArrowsSteer(on); }
+  ~CursorArrowsChoice() { console::SetCursorArrowsSteer(false); }
+  CursorArrowsChoice(const CursorArrowsChoice&) = delete;
+  CursorArrowsChoice& operator=(const CursorArrowsChoice&) = delete;
+};
+
 // Keys as the keyboard side receives them.
 inline host::PcKey Char(uint8_t ch) {
   return host::KeyForCharacter(ch);

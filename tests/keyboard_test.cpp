@@ -58,24 +58,30 @@ TEST(KeyPoll, GivesOneByteForACharacterAndTwoForAKeyCode) {
       {"a release", Release(Char('a')), ""},
       {"a dead key", Code(0, false, 0x1A), ""},
   };
-  for (const Case& c : cases) {
-    ConsoleRun run;
-    run.host.Deliver(c.key);
-    run.host.Deliver(Char('z'));
-    std::string first, second, third;
-    run.Run([&] {
-      first = KeyPoll();
-      second = KeyPoll();
-      third = KeyPoll();
-    });
-    if (c.polled.empty()) {
-      EXPECT_EQ(first, c.taken_and_dropped ? "" : "z") << c.name;
-      EXPECT_EQ(second, c.taken_and_dropped ? "z" : "") << c.name;
-    } else {
-      EXPECT_EQ(first, c.polled) << c.name;
-      EXPECT_EQ(second, "z") << c.name;
+  // Outside the bonus game the cursor arrows are ordinary keys, whatever the choice.
+  for (const bool steer : {false, true}) {
+    SCOPED_TRACE(steer ? "cursor arrows steer" : "only the keypad steers");
+    const CursorArrowsChoice choice(steer);
+    for (const Case& c : cases) {
+      ConsoleRun run;
+      run.host.Deliver(c.key);
+      run.host.Deliver(Char('z'));
+      std::string first, second, third;
+      run.Run([&] {
+        first = KeyPoll();
+        second = KeyPoll();
+        third = KeyPoll();
+      });
+      if (c.polled.empty()) {
+        EXPECT_EQ(first, c.taken_and_dropped ? "" : "z") << c.name;
+        EXPECT_EQ(second, c.taken_and_dropped ? "z" : "") << c.name;
+      } else {
+        EXPECT_EQ(first, c.polled) << c.name;
+        EXPECT_EQ(second, "z") << c.name;
+      }
+      EXPECT_EQ(third, "") << c.name;
+      EXPECT_EQ(run.host.cursor_arrows_ignored(), 0) << c.name;
     }
-    EXPECT_EQ(third, "") << c.name;
   }
 }
 
@@ -160,20 +166,24 @@ TEST(Pause, AKeyDownEndsItAtOnceAndStaysWaiting) {
       {"letter", Char('x'), "x"},     {"Enter", Char('\r'), "\r"},
       {"F1", Code(59), Extended(59)}, {"Shift alone", ShiftKey(), ""},
       {"break key", BreakKey(), ""},  {"pause key", PauseKey(), ""},
-      {"Alt+Enter", Code(28), ""},
+      {"Alt+Enter", Code(28), ""},    {"cursor-block Up", Code(72, true, 0x48), Extended(72)},
   };
-  for (const Case& c : cases) {
-    ConsoleRun run;
-    run.host.PressAt(1 * kSecond, c.key);
-    std::string first, second;
-    run.Run([&] {
-      Pause(5);
-      first = KeyPoll();
-      second = KeyPoll();
-    });
-    EXPECT_EQ(run.host.now(), 1 * kSecond) << c.name;
-    EXPECT_EQ(first, c.waiting) << c.name;
-    EXPECT_EQ(second, "") << c.name;
+  for (const bool steer : {false, true}) {
+    SCOPED_TRACE(steer ? "cursor arrows steer" : "only the keypad steers");
+    const CursorArrowsChoice choice(steer);
+    for (const Case& c : cases) {
+      ConsoleRun run;
+      run.host.PressAt(1 * kSecond, c.key);
+      std::string first, second;
+      run.Run([&] {
+        Pause(5);
+        first = KeyPoll();
+        second = KeyPoll();
+      });
+      EXPECT_EQ(run.host.now(), 1 * kSecond) << c.name;
+      EXPECT_EQ(first, c.waiting) << c.name;
+      EXPECT_EQ(second, "") << c.name;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/entry_rules.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "game/game.h"
@@ -492,7 +493,15 @@ TEST(Levels, WorkedExamplesShowTheirLineAndJudgeTheEntryExactly) {
       {3, 15, 2, " 15 ,  7.5 ,  3.75 , ?", "1.875", true},
       {3, 4, 1, " 4 ,  4 ,  4 , ?", "4", true},
       {3, 1, 7, " 1 ,  .1428571 ,  2.040816E-02 , ?", Exactly(Stepwise(3, 1, 7)), true},
-      {3, 1, 10, " 1 ,  .1 ,  .01 , ?", ".001", false},
+      {3, 1, 10, " 1 ,  .1 ,  .01 , ?", ".001", true},  // the exact answer, 1 / 10^3
+      {3, 1, 10, " 1 ,  .1 ,  .01 , ?", ".0009999", false},
+      {3, 15, 3, " 15 ,  5 ,  1.666667 , ?", ".5555556", true},  // stored .5555555
+      {3, 15, 3, " 15 ,  5 ,  1.666667 , ?", ".5555555", true},
+      {3, 15, 3, " 15 ,  5 ,  1.666667 , ?", ".5555554", false},
+      // Whole-number levels still compare exactly: these print as the answer does.
+      {1, 12, 5, " 12 ,  7 ,  2 , ?", "-3.0000003", false},
+      {2, 7, 3, " 7 ,  10 ,  13 , ?", "16.000001", false},
+      {4, 15, 10, " 15 ,  150 ,  1500 , ?", "15000.001", false},
       {3, 1, 10, " 1 ,  .1 ,  .01 , ?", Exactly(just_below_a_thousandth), true},
       {4, 15, 10, " 15 ,  150 ,  1500 , ?", "15000", true},
   };
@@ -518,34 +527,113 @@ TEST(Levels, WorkedExamplesShowTheirLineAndJudgeTheEntryExactly) {
   }
 }
 
-// Every level 3 pair whose stepwise answer differs from the nearest quotient refuses
-// the nearest, round 1 after round 1; the stepwise value then passes.
-TEST(Levels, LevelThreeAcceptsOnlyTheStepwiseAnswer) {
-  const std::vector<std::pair<int, int>> pairs = StepwiseDiffers();
-  ASSERT_FALSE(pairs.empty());
-  LevelsRun play;
-  const size_t first = 4;  // levels 1 and 2 answered
-  const size_t last = first + pairs.size();
-  play.typing = [&](const Round& r, size_t n) {
-    if (n >= first && n < last)
-      return Exactly(NearestQuotient(static_cast<int>(r.a), static_cast<int>(r.d * r.d * r.d)));
-    return Exactly(r.answer);
-  };
-  play.after = [&](size_t n) {
-    if (n + 1 >= first && n + 1 < last)
-      play.ForceNext(pairs[n + 1 - first].first, pairs[n + 1 - first].second);
-    if (n + 1 == last) play.ForceNext(1, 10);
-    if (n == last) play.run.host.Quit();
-  };
-  play.Play();
-  ASSERT_EQ(play.rounds.size(), last + 1);
-  for (size_t n = first; n <= last; ++n) {
-    const Round& r = play.rounds[n];
-    EXPECT_EQ(r.level, 3) << n;
-    EXPECT_EQ(r.rows[3], "Remaining: 1 /2") << n;
-    EXPECT_EQ(r.rows[7], n < last ? "Invalid Password!" : "Password Accepted!")
-        << r.a << ", " << r.d << " typed " << r.typed;
+// a / n to `digits` significant digits as a plain decimal, rounded half up or cut
+// short, then moved `units` in its last place; long division in whole numbers.
+std::string DecimalText(int a, int n, int digits, bool rounded, int units = 0) {
+  int64_t low = 1;
+  for (int i = 1; i < digits; ++i) low *= 10;
+  int places = 0;  // digits after the point; every level-3 quotient is below 1000
+  int64_t scale = 1;
+  while (a * scale / n < low) {
+    scale *= 10;
+    ++places;
   }
+  int64_t m = a * scale / n;
+  if (rounded && 2 * (a * scale % n) >= n) ++m;
+  m += units;
+  std::string text = std::to_string(m);
+  if (static_cast<int>(text.size()) <= places) text.insert(0, places + 1 - text.size(), '0');
+  text.insert(text.size() - places, ".");
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+float EntryValue(const std::string& text) {
+  const console::NumberEntryResult read = console::ReadNumberEntry(text);
+  EXPECT_EQ(read.status, console::NumberEntryResult::Status::kGood) << text;
+  return read.value;
+}
+
+// The level-3 answer rule over all 150 pairs (a, d), each pair played as the third
+// level's rounds: entries that must be refused first (two units off either way in the
+// seventh digit of the exact answer; the exact answer cut short to seven digits and
+// to four, where that is not already one of the right forms), then the exact answer
+// rounded to seven digits (the exact decimal itself where it has no more), and in the
+// second round the game's printed form of its stored answer.
+TEST(Levels, LevelThreeAcceptsTheRightAnswerAsAPersonWritesIt) {
+  struct Entry {
+    std::string text;
+    bool accepted;
+  };
+  int refused_before = 0;        // the rounded answer, under exact comparison
+  int exact_refused_before = 0;  // an exact decimal of seven digits or fewer, likewise
+  int cut_short_accepted = 0;
+  for (int a = 1; a <= 15; ++a) {
+    for (int d = 1; d <= 10; ++d) {
+      const int n = d * d * d;
+      const float stored = Stepwise(3, static_cast<float>(a), static_cast<float>(d));
+      const std::string rounded = DecimalText(a, n, 7, true);
+      std::string printed = console::NumberForm(stored);
+      printed.erase(0, 1);  // the sign position
+      if (EntryValue(rounded) != stored) {
+        ++refused_before;
+        if (DecimalText(a, n, 8, false) == rounded) ++exact_refused_before;
+      }
+      std::vector<Entry> entries = {{DecimalText(a, n, 7, true, 2), false},
+                                    {DecimalText(a, n, 7, true, -2), false}};
+      for (int digits : {7, 4}) {
+        const std::string cut = DecimalText(a, n, digits, false);
+        const float value = EntryValue(cut);
+        if (value == EntryValue(rounded)) continue;
+        // Cut short, it may still be the stored answer's printed form.
+        const bool accepted = console::NumberForm(value) == console::NumberForm(stored);
+        cut_short_accepted += accepted;
+        entries.push_back({cut, accepted});
+      }
+      // Right answers last: the second ends the level.
+      std::stable_partition(entries.begin(), entries.end(),
+                            [](const Entry& e) { return !e.accepted; });
+      entries.push_back({rounded, true});
+      if (entries[entries.size() - 2].accepted) entries.pop_back();
+      entries.push_back({printed, true});
+      ASSERT_EQ(
+          std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.accepted; }),
+          2);
+
+      SCOPED_TRACE(std::to_string(a) + " / " + std::to_string(d) + "^3");
+      LevelsRun play;
+      const size_t first = 4;  // levels 1 and 2 answered
+      const size_t last = first + entries.size() - 1;
+      play.typing = [&](const Round& r, size_t k) {
+        return k >= first && k <= last ? entries[k - first].text : Exactly(r.answer);
+      };
+      play.after = [&](size_t k) {
+        if (k + 1 >= first && k + 1 <= last) play.ForceNext(a, d);
+        if (k == last) play.run.host.Quit();
+      };
+      play.Play();
+      ASSERT_EQ(play.rounds.size(), last + 1);
+      int round_number = 1;
+      for (size_t k = first; k <= last; ++k) {
+        const Round& r = play.rounds[k];
+        const Entry& e = entries[k - first];
+        ASSERT_EQ(r.level, 3);
+        EXPECT_EQ(r.a, a);
+        EXPECT_EQ(r.d, d);
+        EXPECT_EQ(r.rows[3], "Remaining: " + std::to_string(round_number) + " /2");
+        EXPECT_EQ(r.rows[7], e.accepted ? "Password Accepted!" : "Invalid Password!")
+            << "typed " << e.text;
+        round_number += e.accepted;
+      }
+    }
+  }
+  // The figures the rule is written down with.
+  EXPECT_EQ(refused_before, 57);
+  EXPECT_EQ(exact_refused_before, 12);
+  // 6 / 9^3, 10 / 6^3, 12 / 9^3 and 15 / 3^3, whose stored answer prints one unit
+  // below the rounded one: cut short, they are its printed form.
+  EXPECT_EQ(cut_short_accepted, 4);
 }
 
 }  // namespace

@@ -105,10 +105,16 @@ TEST(EntryEditor, EditingKeys) {
       {"Tab overwrites", setup + kTab + T("X"), "ab cd   X"},
       {"Tab in insert mode", T("abc") + kHome + kInsert + kTab + T("X"), "        Xabc"},
   };
-  for (const Case& c : cases) {
-    Entry e(c.keys);
-    EXPECT_EQ(Entry::Shown(), c.shown) << c.name;
-    EXPECT_EQ(e.run.host.beeps(), 0) << c.name;
+  // The cursor arrows edit the entry whatever the player chose for the bonus game.
+  for (const bool steer : {false, true}) {
+    SCOPED_TRACE(steer ? "cursor arrows steer" : "only the keypad steers");
+    const CursorArrowsChoice choice(steer);
+    for (const Case& c : cases) {
+      Entry e(c.keys);
+      EXPECT_EQ(Entry::Shown(), c.shown) << c.name;
+      EXPECT_EQ(e.run.host.beeps(), 0) << c.name;
+      EXPECT_EQ(e.run.host.cursor_arrows_ignored(), 0) << c.name;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 namespace {
 
 using quorvane::console::NumberForm;
+using quorvane::console::NumberFormOfQuotient;
 using quorvane::console::ReadNumberEntry;
 using Status = quorvane::console::NumberEntryResult::Status;
 
@@ -78,6 +79,45 @@ TEST(NumberForm, PrintsGameNumbers) {
   };
   for (const FormCase& c : cases) {
     EXPECT_EQ(NumberForm(c.value), c.form) << "value " << c.value;
+  }
+}
+
+// An exact quotient rounded once, not first to a game number: where the float nearest
+// the quotient prints otherwise, the two forms differ.
+TEST(NumberForm, PrintsExactQuotientsRoundedOnce) {
+  struct Case {
+    int64_t numerator, denominator;
+    const char* form;
+  };
+  const Case cases[] = {
+      {0, 7, " 0"},
+      {12, 1, " 12"},
+      {-29, 1, "-29"},
+      {15000, 1, " 15000"},
+      {3, 25, " .12"},
+      {1, 1000, " .001"},
+      {15, 8, " 1.875"},
+      {1, 27, " 3.703704E-02"},
+      {15, 27, " .5555556"},
+      {7, 9, " .7777778"},
+      {-1, 3, "-.3333333"},
+      {1, -3, "-.3333333"},
+      {15, 512, " 2.929688E-02"},  // .029296875: the half rounds away from zero
+      {19999999, 2, " 1E+07"},     // 9999999.5 carries into the exponent
+      {1, 10000000, " .0000001"},
+      {1, 100000000, " 1E-08"},
+      {123456789, 1, " 1.234568E+08"},
+      {1, 999999999999999999, " 1E-18"},  // 1.000000000000000001E-18
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NumberFormOfQuotient(c.numerator, c.denominator), c.form)
+        << c.numerator << " / " << c.denominator;
+  }
+  // A float's form and the exact quotient's, where the float is the quotient exactly.
+  for (int a = 1; a <= 15; ++a) {
+    for (int d : {1, 8, 64, 512}) {
+      EXPECT_EQ(NumberFormOfQuotient(a, d), NumberForm(static_cast<float>(a) / d)) << a << "/" << d;
+    }
   }
 }
 

@@ -419,5 +419,195 @@ TEST(Trail, GameOverStandsBelowWhatTheScreenAlreadyShows) {
   }
 }
 
+// The player's choice that the cursor arrows steer: each script of keypad-arrow events
+// played again with the same events on the cursor block's arrows gives the same game,
+// wait by wait and pixel by pixel: presses, held keys with their repeats, two at once,
+// releases while paused, and the wait after a break.
+TEST(Trail, ChosenCursorArrowsSteerExactlyAsTheKeypadArrows) {
+  auto down = [](uint8_t scan) { return Arrow(scan); };
+  auto up = [](uint8_t scan) {
+    host::PcKey key = Arrow(scan);
+    key.down = false;
+    return key;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint64_t, host::PcKey>> keys;
+  };
+  std::vector<Case> cases = {
+      {"a press each", {}},
+      {"held, with a held key's repeats", {}},
+      {"two at once, and one held while another is pressed", {}},
+      {"released while paused", {}},
+      {"ending a pause", {}},
+      {"after a break", {}},
+  };
+  auto press = [&](Case& c, uint64_t at, uint8_t scan) {
+    c.keys.push_back({at, down(scan)});
+    c.keys.push_back({at, up(scan)});
+  };
+  press(cases[0], InDelayOf(5), kUp);
+  press(cases[0], InDelayOf(30), kLeft);
+  press(cases[0], InDelayOf(60), kDown);
+  press(cases[0], InDelayOf(90), kRight);
+  cases[1].keys.push_back({InDelayOf(5), down(kDown)});
+  for (int step = 6; step < 20; ++step) cases[1].keys.push_back({InDelayOf(step), down(kDown)});
+  cases[1].keys.push_back({InDelayOf(20), up(kDown)});
+  press(cases[1], InDelayOf(40), kLeft);
+  press(cases[2], InDelayOf(10), kUp);
+  press(cases[2], InDelayOf(10), kLeft);
+  cases[2].keys.push_back({InDelayOf(40), down(kDown)});
+  press(cases[2], InDelayOf(45, 0.3), kRight);
+  press(cases[2], InDelayOf(45, 0.6), kLeft);
+  cases[2].keys.push_back({InDelayOf(50), up(kDown)});
+  cases[3].keys.push_back({InDelayOf(5), down(kUp)});
+  cases[3].keys.push_back({InDelayOf(10), PauseKey()});
+  cases[3].keys.push_back({InDelayOf(10) + 1 * kSecond, up(kUp)});
+  cases[3].keys.push_back({InDelayOf(10) + 2 * kSecond, Char('x')});
+  cases[4].keys.push_back({InDelayOf(10), PauseKey()});
+  press(cases[4], InDelayOf(10) + 1 * kSecond, kLeft);
+  cases[5].keys.push_back({InDelayOf(5), BreakKey()});
+  press(cases[5], InDelayOf(5) + 2 * kSecond, kDown);
+
+  struct Seen {
+    std::vector<std::pair<uint64_t, char>> headings;
+    uint64_t end = 0;
+    bool ended = false, quit = false;
+    std::vector<uint8_t> last;
+    std::string rows[2];
+    int ignored = 0;
+  };
+  auto play = [](const Case& c, bool cursor_block, bool steer) {
+    const CursorArrowsChoice choice(steer);
+    TrailRun trail;
+    for (auto [at, key] : c.keys) {
+      if (key.kind == host::PcKey::Kind::kOrdinary && key.character == 0)
+        key.extended = cursor_block;
+      trail.host.KeyAt(at, key);
+    }
+    trail.Play();
+    Seen seen{trail.headings,
+              trail.host.now(),
+              trail.ended,
+              trail.quit,
+              trail.host.frame_at_release(),
+              {ConsoleRun::Row(1), ConsoleRun::Row(2)},
+              trail.host.cursor_arrows_ignored()};
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Seen keypad = play(c, false, false);
+    const Seen cursor = play(c, true, true);
+    EXPECT_TRUE(keypad.ended);
+    EXPECT_EQ(cursor.headings, keypad.headings);
+    EXPECT_EQ(cursor.end, keypad.end);
+    EXPECT_EQ(cursor.ended, keypad.ended);
+    EXPECT_EQ(cursor.quit, keypad.quit);
+    EXPECT_EQ(cursor.rows[0], keypad.rows[0]);
+    EXPECT_EQ(cursor.rows[1], keypad.rows[1]);
+    EXPECT_TRUE(cursor.last == keypad.last) << "the last picture";
+    EXPECT_EQ(cursor.ignored, 0);
+    // The keypad steers the same with the choice made.
+    const Seen keypad_chosen = play(c, false, true);
+    EXPECT_EQ(keypad_chosen.headings, keypad.headings);
+    EXPECT_TRUE(keypad_chosen.last == keypad.last);
+  }
+  // The scripts steer at all: the first one's trail turns.
+  const Seen first = play(cases[0], false, false);
+  std::string turns;
+  for (auto [at, heading] : first.headings) {
+    if (turns.empty() || turns.back() != heading) turns.push_back(heading);
+  }
+  EXPECT_EQ(turns, "RNLSR");
+}
+
+// Without the choice the cursor arrows steer nothing in the bonus game, and each of
+// them going down there tells the host, once a key-down; outside it, nothing does.
+TEST(Trail, UnchosenCursorArrowsAreIgnoredAndTheHostIsTold) {
+  TrailRun trail;
+  trail.host.PressAt(InDelayOf(5), Arrow(kUp, true));
+  trail.host.KeyAt(InDelayOf(8), Arrow(kLeft, true));  // held: a repeat follows
+  trail.host.KeyAt(InDelayOf(9), Arrow(kLeft, true));
+  trail.host.PressAt(InDelayOf(12), Arrow(kUp));      // the keypad: told nothing
+  trail.host.PressAt(InDelayOf(14), Code(71, true));  // Home: no arrow
+  trail.Play();
+  EXPECT_EQ(trail.host.cursor_arrows_ignored(), 3);
+  EXPECT_EQ(trail.HeadingAt(InDelayOf(11)), 'R');
+  EXPECT_EQ(trail.HeadingAt(InDelayOf(13)), 'N');
+}
+
+// Where the window is the player's screen, "Game Over!!!" stays on it until a fresh
+// key-down after its first second (the break key at once), the window is closed, or
+// 5 s have passed; redirected runs, and hosts that keep the picture themselves, end at
+// once.
+TEST(Trail, TheLastPictureStaysUntilAFreshKeyAfterASecondOrFiveSeconds) {
+  constexpr uint64_t kCrash = 400 * kStep + kBurst;  // no key: the right bound
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int64_t, host::PcKey>> keys;  // ms from "Game Over!!!"
+    uint64_t held_ms;                                   // how long it stayed
+    bool quit = false;
+    bool redirected = false;
+    bool host_keeps = false;
+  };
+  host::PcKey held_down = Char('h');
+  host::PcKey held_up = held_down;
+  held_up.down = false;
+  held_up.character = 0;
+  const Case cases[] = {
+      {"no key", {}, 5000},
+      {"a key in the first second", {{500, Char('a')}}, 5000},
+      {"a key after it", {{500, Char('a')}, {2000, Char('b')}}, 2000},
+      {"a keypad arrow after it", {{1500, Arrow(kUp)}}, 1500},
+      {"a held key's repeats", {{-300, held_down}, {1500, held_down}, {2500, held_down}}, 5000},
+      {"the held key let go and pressed again",
+       {{-300, held_down}, {1500, held_down}, {1800, held_up}, {2600, held_down}},
+       2600},
+      {"a modifier alone", {{2000, ShiftKey()}}, 5000},
+      {"the break key at once", {{300, BreakKey()}}, 300},
+      {"the window closed", {}, 1200, true},
+      {"output redirected", {}, 0, false, true},
+      {"a host that keeps the picture", {}, 0, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrailRun trail;
+    if (c.redirected) trail.host.SetOutputRedirected(true);
+    console::StartConsole(trail.host);
+    console::SetScreenMode(console::kTitleMode);
+    trail.host.keeps_last_picture = c.host_keeps;
+    for (const auto& [ms, key] : c.keys) {
+      trail.host.KeyAt(static_cast<uint64_t>(static_cast<int64_t>(kCrash) + ms * 1'000'000), key);
+    }
+    uint64_t game_over_at = 0;
+    trail.also_on_wait = [&] {
+      if (game_over_at == 0 && ConsoleRun::Row(1) == "Game Over!!!")
+        game_over_at = trail.host.now();
+      if (c.quit && game_over_at != 0 && trail.host.now() >= game_over_at + c.held_ms * kMs) {
+        trail.host.Quit();
+      }
+    };
+    if (c.quit) trail.host.KeyAt(kCrash + c.held_ms * kMs, ShiftKey());  // wakes it to close
+    trail.Play();
+    // Without a hold nothing waits after "Game Over!!!": it is drawn at the end.
+    if (c.held_ms == 0 && game_over_at == 0 && ConsoleRun::Row(1) == "Game Over!!!") {
+      game_over_at = trail.host.now();
+    }
+    ASSERT_TRUE(trail.ended);
+    EXPECT_EQ(trail.quit, c.quit);
+    EXPECT_TRUE(trail.host.released());
+    ASSERT_NEAR(static_cast<double>(game_over_at), static_cast<double>(kCrash), 2.0 * kMs)
+        << "Game Over!!! drawn before the hold";
+    EXPECT_NEAR(static_cast<double>(trail.host.now() - game_over_at),
+                static_cast<double>(c.held_ms * kMs), 2.0 * kMs);
+    // What was shown last is the picture with "Game Over!!!".
+    const std::vector<uint8_t>& last = trail.host.frame_at_release();
+    ASSERT_EQ(last.size(), 640u * 480u);
+    const console::ScreenView view = console::ViewScreen();
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), view.pixels));
+  }
+}
+
 }  // namespace
 }  // namespace quorvane::testing

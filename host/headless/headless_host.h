@@ -39,6 +39,7 @@ class HeadlessHost final : public Host {
   // "open TEXT", "entry on", "entry off".
   const std::vector<std::string>& notices() const { return notices_; }
   int beeps() const { return beeps_.load(); }
+  int cursor_arrows_ignored() const { return cursor_arrows_ignored_.load(); }
   bool released() const { return released_; }
   // The frame as presented so far (the rows each Present named as changed), and as it
   // was when the display was given back: what the player saw last.
@@ -60,6 +61,10 @@ class HeadlessHost final : public Host {
   void WaitUntil(uint64_t deadline_ns, bool watch_input) override;
   void Wake() override { woken_.store(true); }
   void Beep() override { beeps_.fetch_add(1); }
+  void CursorArrowsIgnored() override { cursor_arrows_ignored_.fetch_add(1); }
+  // A test sees the end at once unless it asks for the desktop's hold of the last picture.
+  bool keeps_last_picture = true;
+  bool KeepsLastPicture() override { return keeps_last_picture; }
   bool InputRedirected() override { return input_redirected_; }
   bool OutputRedirected() override { return output_redirected_; }
   long ReadInput(uint8_t* buffer, size_t n) override;
@@ -79,6 +84,7 @@ class HeadlessHost final : public Host {
   std::multimap<uint64_t, PcKey> script_;
   std::atomic<bool> woken_{false};
   std::atomic<int> beeps_{0};
+  std::atomic<int> cursor_arrows_ignored_{0};
   TimeOfDay start_of_day_{12, 0, 0, 0};
   bool input_redirected_ = false;
   bool input_ended_ = true;

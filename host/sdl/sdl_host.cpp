@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "host/desktop_io.h"
+#include "host/sdl/lock_keys.h"
+#include "host/sdl/sdl_controller.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_platform.h"
 #include "host/sdl/sdl_video.h"
@@ -105,6 +107,9 @@ class SdlHost final : public Host {
         output_redirected_(IsRedirected(StandardStream::kOutput)),
         keys_([this](const PcKey& key) {
           if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
+        }),
+        controllers_([this](const PcKey& key) {
+          if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
         }) {}
 
   // Whether the host has what it cannot run without; if not, says why in *error.
@@ -132,9 +137,18 @@ class SdlHost final : public Host {
   bool OutputRedirected() override { return output_redirected_; }
   long ReadInput(uint8_t* buffer, size_t n) override { return host::ReadInput(buffer, n); }
   void WriteOutput(std::string_view utf8) override { output_.Write(utf8); }
-  // The window shows the text; it keeps no transcript and its keyboard is always there.
+  // The window shows the text; it keeps no transcript and its keyboard is always there. A
+  // controller's south button is Enter while an entry reads keys.
   void TranscriptLine(std::string_view, bool) override {}
-  void LineEntryActive(bool) override {}
+  void LineEntryActive(bool active) override { controllers_.LineEntryActive(active); }
+  // The event thread: the first cursor arrow the trail ignores says how to steer.
+  void CursorArrowsIgnored() override {
+    if (arrows_hint_given_.exchange(true)) return;
+    std::fputs(
+        "quorvane: the cursor arrows do not steer; use the numeric keypad's 8, 4, 6 "
+        "and 2, or start the game with --arrow-keys\n",
+        stderr);
+  }
 
   // Any thread, once, the display being gone: lets the game end as for a quit, for
   // at most the grace, without the window system waking anyone again.
@@ -161,6 +175,7 @@ class SdlHost final : public Host {
   std::atomic<bool> quit_requested_{false};
   std::atomic<bool> quit_delivered_{false};
   std::atomic<bool> beep_requested_{false};
+  std::atomic<bool> arrows_hint_given_{false};
   std::atomic<bool> closing_{false};
 
   // The wake of the main thread: one user event outstanding at most.
@@ -186,6 +201,7 @@ class SdlHost final : public Host {
   Display display_;
   Beeper beeper_;
   KeyTranslator keys_;
+  ControllerInput controllers_;
   SDL_Scancode alt_enter_key_ = SDL_SCANCODE_UNKNOWN;
   platform::SystemKeys system_keys_;  // the window system's own view of the keys
 };
@@ -262,9 +278,11 @@ void SdlHost::TakeGameThreadWork() {
 void SdlHost::Handle(const SDL_Event& event) {
   // Text belongs to the key-down just before it; anything else ends that wait.
   if (event.type != SDL_TEXTINPUT && event.type != SDL_SYSWMEVENT) keys_.Flush();
+  controllers_.Handle(event);
   switch (event.type) {
     case SDL_SYSWMEVENT:
       platform::TakeSystemEvent(event.syswm.msg, &system_keys_);
+      KeepNumLockOverPauseKey(event.syswm.msg);
       break;
     case SDL_QUIT:
       RequestQuit();
@@ -336,6 +354,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
   }
   platform::WatchWindow(display_.window());
   beeper_.Open();
+  controllers_.Open();
   SDL_StartTextInput();
 
   std::thread game_thread;
@@ -385,6 +404,8 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       const int64_t beep_ns = beep_at > now ? static_cast<int64_t>(beep_at - now) : 0;
       sleep_ns = sleep_ns < 0 ? beep_ns : std::min(sleep_ns, beep_ns);
     }
+    const int64_t look_ns = controllers_.PollDueIn(now);
+    if (look_ns >= 0) sleep_ns = sleep_ns < 0 ? look_ns : std::min(sleep_ns, look_ns);
     const int timeout = sleep_ns < 0 ? -1 : static_cast<int>((sleep_ns + 999999) / 1000000);
     refresh_pending_.store(frames_need_no_wake);
     SDL_Event event;
@@ -395,6 +416,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       got = SDL_PollEvent(&event);
     }
     keys_.Flush();
+    controllers_.Poll(host::MonotonicNanos());
     TakeGameThreadWork();
     {
       std::lock_guard<std::mutex> lock(game_mutex_);

@@ -94,6 +94,8 @@ class WebHost final : public Host {
   void WriteOutput(std::string_view) override {}
   void TranscriptLine(std::string_view utf8, bool open) override;
   void LineEntryActive(bool active) override;
+  // The page keeps the last picture on its canvas by itself: the run ends at once.
+  bool KeepsLastPicture() override { return true; }
 
   // Page thread.
   WebKeyboard& keyboard() { return keyboard_; }

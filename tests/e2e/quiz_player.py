@@ -1,9 +1,12 @@
 """Answers the eight puzzles of the quiz from the game's standard output, typing with xdotool.
 
+Level 3's answers are typed as a person writes them: a / d^3 to seven significant
+digits, not the game's stored value, which is rounded at each division.
+
 Exits 0 when all eight were answered, 3 when the game did not let the quiz be finished,
 and 2 when xdotool failed: a tool that failed is never reported as a fault of the game.
 """
-import re
+import decimal
 import struct
 import subprocess
 import sys
@@ -25,6 +28,12 @@ def fourth_term(level, a, second):
     return t
 
 
+def as_written(a, d):
+    exact = decimal.Decimal(int(a)) / decimal.Decimal(int(d) ** 3)
+    context = decimal.Context(prec=7, rounding=decimal.ROUND_HALF_UP)
+    return "{:f}".format(context.plus(exact).normalize())
+
+
 def main(path):
     answered = 0
     deadline = time.time() + 120
@@ -39,8 +48,11 @@ def main(path):
             titles = [line for line in lines[:i] if line.startswith("Bypass security ")]
             level = int(titles[-1][len("Bypass security ")])
             terms = [float(t) for t in lines[i][:-3].replace(",", " ").split()]
-            answer = fourth_term(level, terms[0], terms[1])
-            for command in (["xdotool", "type", "--delay", "30", "--", "%.9g" % answer],
+            if level == 3:
+                typed = as_written(terms[0], round(terms[0] / terms[1]))
+            else:
+                typed = "%.9g" % fourth_term(level, terms[0], terms[1])
+            for command in (["xdotool", "type", "--delay", "30", "--", typed],
                             ["xdotool", "key", "Return"]):
                 status = subprocess.run(command).returncode
                 if status != 0:

@@ -27,8 +27,14 @@ check_installed() {
   done < <(installed_files)
   [ -x "$prefix/games/quorvane" ] || fail "the program is not executable"
 
-  desktop-file-validate "$prefix/share/applications/quorvane.desktop" ||
-    fail "desktop-file-validate failed"
+  local entry="$prefix/share/applications/quorvane.desktop"
+  desktop-file-validate "$entry" || fail "desktop-file-validate failed"
+  # The menu's second action: the game with the cursor arrows steering.
+  grep -qx "Actions=arrow-keys;" "$entry" || fail "the desktop entry lists no arrow-keys action"
+  sed -n '/^\[Desktop Action arrow-keys\]$/,/^\[/p' "$entry" >"$WORK/action"
+  grep -qx "Name=Play with the arrow keys" "$WORK/action" &&
+    grep -qx "Exec=quorvane --arrow-keys" "$WORK/action" ||
+    fail "the arrow-keys action is not 'Play with the arrow keys', quorvane --arrow-keys"
   appstreamcli validate --no-net "$prefix/share/metainfo/org.quorvane.Quorvane.metainfo.xml" ||
     fail "appstreamcli validate failed"
 

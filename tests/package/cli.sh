@@ -29,13 +29,16 @@ check() {
 }
 
 nl=$'\n'
-help="Usage: quorvane \[--help \| --version\]${nl}${nl}Quorvane is a small educational game: .*${nl}See the manual page quorvane\(6\)\."
-bad="quorvane: unexpected argument '%s': the game takes no options \(try --help\)"
+help="Usage: quorvane \[--arrow-keys\]${nl} +quorvane --help \| --version${nl}${nl}Quorvane is a small educational game: .*${nl} +--arrow-keys +the cursor arrows steer .*${nl}See the manual page quorvane\(6\)\."
+bad="quorvane: unexpected argument '%s': the only option of the game is --arrow-keys \(try --help\)"
 check "--help" 0 "$help" ""
 check "--version" 0 "quorvane [0-9]+\.[0-9]+\.[0-9]+" ""
+# The option plays: with no display here, that is the no-display line and status 1.
+check "--arrow-keys" 1 "" "quorvane: no usable display \(.*\); .*"
 # shellcheck disable=SC2059
 for case in "-h|-h" "--verbose|--verbose" "help|help" "--help --version|--version" \
-            "--version x|x" "--|--"; do
+            "--version x|x" "--|--" "--arrow-keys x|x" "--arrow-keys --arrow-keys|--arrow-keys" \
+            "--help --arrow-keys|--arrow-keys" "--arrow-keys --help|--help" "--arrow|--arrow"; do
   check "${case%%|*}" 2 "" "$(printf "$bad" "${case#*|}")"
 done
 # An empty argument is an argument too.
