@@ -1,6 +1,7 @@
 // The buttons under the picture, for keys a keyboard may lack, and the end panel.
 import * as game from './game.js';
 import { startAudio } from './audio.js';
+import { playAgain } from './cover.js';
 
 // The whole page goes full screen, so the buttons stay under the picture.
 export function toggleFullScreen() {
@@ -26,7 +27,7 @@ export function listen() {
   button('break', game.pressBreak);
   button('pause', game.pressPause);
   button('fullscreen', toggleFullScreen);
-  document.getElementById('new-run').addEventListener('click', () => location.reload());
+  document.getElementById('new-run').addEventListener('click', playAgain);
   document.getElementById('picture').addEventListener('contextmenu', (e) => e.preventDefault());
 }
 

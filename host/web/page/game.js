@@ -6,11 +6,12 @@ export const threaded = self.crossOriginIsolated === true && typeof SharedArrayB
 export const build = threaded ? 'threads' : 'asyncify';
 
 let module = null;  // the game's module, once its functions are there
+let started = false;  // main has been called
 let ended = false;
 let failure = '';
 
 // The game runs and takes keys: its functions are there and the run has not ended.
-export const running = () => module !== null && module._quorvane_key !== undefined && !ended;
+export const running = () => started && !ended;
 export const hasEnded = () => ended;
 export const failureText = () => failure;
 
@@ -79,10 +80,12 @@ export const takeLineEntry = () => module._quorvane_take_line_entry() !== 0;
 // entry) or "0", then the text, each ended by a newline.
 export const takeTranscript = () => module.UTF8ToString(module._quorvane_take_transcript());
 
-// Loads the game's build and runs it. `handlers`: frameReady(), beep(),
+// Loads the game's build, ready to run: `handlers` are frameReady(), beep(),
 // transcriptReady(), lineEntryChanged(), and ended(failure) once, with '' for a run
-// that ended as the game ends it.
-export function start(handlers) {
+// that ended as the game ends it; progress(fraction) follows the download of the
+// game's code, given its size in bytes where the page knows it (a server that
+// compresses names only the compressed size). Answers a promise of the module ready.
+export function load(handlers, progress, wasmBytes = 0) {
   const end = (why) => {
     if (ended) return;
     ended = true;
@@ -92,6 +95,13 @@ export function start(handlers) {
   // The options object becomes the module: its callbacks are there before main runs.
   const options = {
     locateFile: (path) => path,
+    noInitialRun: true,
+    instantiateWasm: (imports, receive) => {
+      instantiate(`quorvane-${build}.wasm`, imports, progress, wasmBytes).then(
+          ({ instance, module: compiled }) => receive(instance, compiled),
+          (error) => end('The game could not be loaded: ' + error.message));
+      return {};
+    },
     quorvaneFrameReady: handlers.frameReady,
     quorvaneBeep: handlers.beep,
     quorvaneTranscriptReady: handlers.transcriptReady,
@@ -101,7 +111,45 @@ export function start(handlers) {
     printErr: (text) => console.error(text),
   };
   module = options;
-  import(`./quorvane-${build}.js`).then(
-      (loaded) => loaded.default(options).catch((error) => end('The game could not start: ' + error)),
-      () => end('The game could not be loaded.'));
+  return import(`./quorvane-${build}.js`).then(
+      (loaded) => loaded.default(options).then(() => options, (error) => {
+        end('The game could not start: ' + error);
+        throw error;
+      }),
+      (error) => {
+        end('The game could not be loaded.');
+        throw error;
+      });
+}
+
+// The game's code, compiled as it arrives, its bytes counted on the way.
+async function instantiate(url, imports, progress, expected) {
+  const response = await fetch(url, { credentials: 'same-origin' });
+  if (!response.ok) throw new Error(`${url}: ${response.status}`);
+  const named = response.headers.get('content-encoding') ? 0 : Number(response.headers.get('content-length'));
+  const total = named || expected;
+  let received = 0;
+  const reader = response.body.getReader();
+  const counted = new ReadableStream({
+    async pull(controller) {
+      const { done, value } = await reader.read();
+      if (done) {
+        progress(1);
+        controller.close();
+        return;
+      }
+      received += value.byteLength;
+      if (total) progress(Math.min(received / total, 1));
+      controller.enqueue(value);
+    },
+  });
+  return WebAssembly.instantiateStreaming(
+      new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }), imports);
+}
+
+// Runs the loaded game: its title comes at once.
+export function run() {
+  if (started || ended || !module || !module.callMain) return;
+  started = true;
+  module.callMain([]);
 }
