@@ -1,19 +1,25 @@
 // Playing without a keyboard: the on-screen keypad presses and releases the keypad's
 // real keys, a tap on the picture during a line entry brings up the device's keyboard,
 // and touches give nothing else (no scrolling, zooming or menus).
-'use strict';
-(function () {
-  let module = null;
-  const ready = () => module && module._quorvane_key && !window.quorvane.ended;
+import * as game from './game.js';
+import { keyEvent, typeText } from './keys.js';
 
-  // A key as a keyboard without modifiers (Num Lock off) gives it, through the same map.
-  const key = (code, name, down) => window.quorvane.keyEvent(code, name, down ? 1 : 0);
-  function press(code, name) {
-    key(code, name, true);
-    key(code, name, false);
-  }
-  const type = (text) => window.quorvane.typeText(text);
+// A key as a keyboard without modifiers (Num Lock off) gives it, through the same map.
+const key = (code, name, down) => keyEvent(code, name, down ? 1 : 0);
+function press(code, name) {
+  key(code, name, true);
+  key(code, name, false);
+}
+const type = (text) => typeText(text);
 
+const field = document.getElementById('typing');
+
+// The entry ended: the device's keyboard goes away.
+export function lineEntryChanged() {
+  if (!game.takeLineEntry() && document.activeElement === field) field.blur();
+}
+
+export function listen() {
   // The keypad: a key goes down with the first finger on it and up with the last, each
   // finger on its own, so two keys can be held at once.
   const keypad = document.getElementById('keypad');
@@ -73,7 +79,6 @@
   // sees them; a soft keyboard's keys come unnamed ("Unidentified", key code 229) and
   // their text follows in input or composition events.
   const canvas = document.getElementById('picture');
-  const field = document.getElementById('typing');
   // One space stays in the field, so a Backspace always has something to delete.
   const kRest = ' ';
   let composing = false;
@@ -86,7 +91,7 @@
   canvas.addEventListener('pointerdown', (e) => e.preventDefault());
   canvas.addEventListener('mousedown', (e) => e.preventDefault());
   canvas.addEventListener('pointerup', () => {
-    if (!ready() || !module._quorvane_line_entry_active()) return;  // outside an entry, nothing
+    if (!game.lineEntryActive()) return;  // outside an entry, nothing
     restore();
     field.focus({ preventScroll: true });
   });
@@ -134,19 +139,10 @@
     setTimeout(restore, 0);
   });
 
-  // The entry ended: the device's keyboard goes away.
-  function lineEntryChanged() {
-    if (!module._quorvane_take_line_entry() && document.activeElement === field) field.blur();
-  }
 
   // Long presses open no menu and touches select nothing anywhere on the game.
   document.addEventListener('contextmenu', (e) => e.preventDefault());
   document.addEventListener('selectstart', (e) => { if (e.target !== field) e.preventDefault(); });
   // No double-tap zoom where touch-action is not heeded.
   document.addEventListener('dblclick', (e) => e.preventDefault(), { passive: false });
-
-  window.addEventListener('quorvane-module', (e) => {
-    module = e.detail.module;
-    module.quorvaneLineEntryChanged = lineEntryChanged;
-  });
-})();
+}

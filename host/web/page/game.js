@@ -1,0 +1,158 @@
+// The game's module: which build the page runs (the threaded one where the page may
+// share memory with a worker, the Asyncify one elsewhere), its start, and the functions
+// it exports to the page. What the game tells the page goes to the handlers start() is
+// given.
+// "?build=asyncify" asks for the single-threaded build where both could run.
+export const threaded = self.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function' &&
+    new URLSearchParams(location.search).get('build') !== 'asyncify';
+export const build = threaded ? 'threads' : 'asyncify';
+
+let module = null;  // the game's module, once its functions are there
+let started = false;  // main has been called
+let ended = false;
+let failure = '';
+
+// The game runs and takes keys: its functions are there and the run has not ended.
+export const running = () => started && !ended;
+export const hasEnded = () => ended;
+export const failureText = () => failure;
+
+// Two short strings handed to the game's functions, in memory of its own. (ccall would
+// do it on the stack, but in the Asyncify build it answers with a promise.)
+const kStringBytes = 128;
+let strings = 0;
+function cString(text, slot) {
+  if (!strings) strings = module._malloc(2 * kStringBytes);
+  const at = strings + slot * kStringBytes;
+  module.stringToUTF8(text || '', at, kStringBytes);
+  return at;
+}
+
+// A physical key by its KeyboardEvent.code, with the text it types (or '') and the
+// flags of keys.js: 0 when the key is the browser's, 1 when it is the game's, 2 for
+// full screen.
+export function key(code, text, flags) {
+  if (!running()) return 0;
+  return module._quorvane_key(cString(code, 0), cString(text, 1), flags);
+}
+
+// Text that came without keys.
+export function typeText(text) {
+  if (!running() || !text) return;
+  const size = module.lengthBytesUTF8(text) + 1;
+  const at = module._malloc(size);
+  module.stringToUTF8(text, at, size);
+  module._quorvane_text(at);
+  module._free(at);
+}
+
+export function releaseKeys() {
+  if (module && module._quorvane_release_keys) module._quorvane_release_keys();
+}
+export function pressBreak() {
+  if (running()) module._quorvane_press_break();
+}
+export function pressPause() {
+  if (running()) module._quorvane_press_pause();
+}
+
+// What changed since the last take, or null: the frame's size, the rows [first, end)
+// named as changed, whether the display is still the game's, and those rows' colour
+// numbers (a view of the module's memory, valid until the next take).
+export function takeFrame() {
+  if (!module || !module._quorvane_take_frame) return null;
+  const at = module._quorvane_take_frame();
+  if (!at) return null;
+  const words = module.HEAP32, i = at >> 2;
+  const width = words[i], height = words[i + 1], first = words[i + 2], end = words[i + 3];
+  const pixels = words[i + 5];
+  return { width, height, first, end, visible: words[i + 4] !== 0,
+           named: module.HEAPU8.subarray(pixels + first * width, pixels + end * width) };
+}
+
+// When the game last presented a change, on the page's performance.now() clock.
+export function lastChangeAt() {
+  return module && module._quorvane_last_change_ms ? module._quorvane_last_change_ms() - performance.timeOrigin : 0;
+}
+
+export const lineEntryActive = () => running() && module._quorvane_line_entry_active() !== 0;
+export const takeLineEntry = () => module._quorvane_take_line_entry() !== 0;
+
+// The lines printed since the last take: records of "1" (the line stays open for an
+// entry) or "0", then the text, each ended by a newline.
+export const takeTranscript = () => module.UTF8ToString(module._quorvane_take_transcript());
+
+// Loads the game's build, ready to run: `handlers` are frameReady(), beep(),
+// transcriptReady(), lineEntryChanged(), and ended(failure) once, with '' for a run
+// that ended as the game ends it; progress(fraction) follows the download of the
+// game's code, given its size in bytes where the page knows it (a server that
+// compresses names only the compressed size): a promise of a map of file names to sizes.
+// Answers a promise of the module ready.
+export function load(handlers, progress, sizes = Promise.resolve({})) {
+  const end = (why) => {
+    if (ended) return;
+    ended = true;
+    failure = why || '';
+    handlers.ended(failure);
+  };
+  // The options object becomes the module: its callbacks are there before main runs.
+  const options = {
+    locateFile: (path) => path,
+    noInitialRun: true,
+    instantiateWasm: (imports, receive) => {
+      instantiate(`quorvane-${build}.wasm`, imports, progress, sizes).then(
+          ({ instance, module: compiled }) => receive(instance, compiled),
+          (error) => end('The game could not be loaded: ' + error.message));
+      return {};
+    },
+    quorvaneFrameReady: handlers.frameReady,
+    quorvaneBeep: handlers.beep,
+    quorvaneTranscriptReady: handlers.transcriptReady,
+    quorvaneLineEntryChanged: handlers.lineEntryChanged,
+    quorvaneEnded: end,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+  };
+  module = options;
+  return import(`./quorvane-${build}.js`).then(
+      (loaded) => loaded.default(options).then(() => options, (error) => {
+        end('The game could not start: ' + error);
+        throw error;
+      }),
+      (error) => {
+        end('The game could not be loaded.');
+        throw error;
+      });
+}
+
+// The game's code, compiled as it arrives, its bytes counted on the way.
+async function instantiate(url, imports, progress, sizes) {
+  const response = await fetch(url, { credentials: 'same-origin' });
+  if (!response.ok) throw new Error(`${url}: ${response.status}`);
+  const named = response.headers.get('content-encoding') ? 0 : Number(response.headers.get('content-length'));
+  const total = named || (await sizes.catch(() => ({})))[url] || 0;
+  let received = 0;
+  const reader = response.body.getReader();
+  const counted = new ReadableStream({
+    async pull(controller) {
+      const { done, value } = await reader.read();
+      if (done) {
+        progress(1);
+        controller.close();
+        return;
+      }
+      received += value.byteLength;
+      if (total) progress(Math.min(received / total, 1));
+      controller.enqueue(value);
+    },
+  });
+  return WebAssembly.instantiateStreaming(
+      new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }), imports);
+}
+
+// Runs the loaded game: its title comes at once.
+export function run() {
+  if (started || ended || !module || !module.callMain) return;
+  started = true;
+  module.callMain([]);
+}
