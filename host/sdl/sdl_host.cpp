@@ -302,7 +302,7 @@ class SdlHost final : public Host {
   void WriteOutput(std::string_view utf8) override { output_.Write(utf8); }
   // The window shows the text; it keeps no transcript and its keyboard is always there.
   void TranscriptLine(std::string_view, bool) override {}
-  void LineEntryActive(bool) override {}
+  void LineEntryActive(bool, bool) override {}
 
   // The signal thread: SIGINT, SIGTERM or SIGHUP came.
   void OnQuitSignal() {

@@ -285,6 +285,7 @@
     }
   }
   function beep() {
+    if (module && module._quorvane_took_beep) module._quorvane_took_beep();
     api.beeps++;
     if (!audio) return;
     clearTimeout(audioIdle);
@@ -335,7 +336,7 @@
     const size = module.lengthBytesUTF8(text) + 1;
     const at = module._malloc(size);
     module.stringToUTF8(text, at, size);
-    module._quorvane_text(at);
+    module._quorvane_text(at, size - 1);
     module._free(at);
   }
   function onKey(e, down) {
