@@ -28,6 +28,9 @@ const readRows = makeReader(reference.font8x16);
 
 const { check, runCases, open } = suite(build);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The touches given have been handled and what they did is on the screen: the page's
+// handlers ran before the touch's dispatch returned, and two animation frames have gone.
+const settled = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 const frameOf = (page) => page.evaluate(() => window.quorvane.frame());
 
 const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
@@ -168,7 +171,7 @@ async function noScroll(cdp, page, what) {
   }
   await tap(cdp, page, '#picture');
   await tap(cdp, page, '#picture');
-  await sleep(300);
+  await settled(page);
   const s = await page.evaluate(() => ({
     x: scrollX, y: scrollY, top: document.scrollingElement.scrollTop,
     scale: visualViewport.scale, offset: visualViewport.offsetTop,
@@ -256,7 +259,7 @@ async function portraitRun(context, url) {
     const p = document.getElementById('picture');
     return !p.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
   });
-  await sleep(800);
+  await settled(page);
   check(await sameAs(page, 'title') && !(await typingFocused(page)),
         'a tap on the picture outside an entry does nothing: the title stays, no keyboard comes up');
   check(longPress, 'a long press\'s menu is refused over the picture');
@@ -296,7 +299,7 @@ async function portraitRun(context, url) {
   // The briefing waits for a key: a tap on the picture is none, the keypad's is.
   const briefing = await waitRow(page, 12, 'Press any key to continue');
   await tap(cdp, page, '#picture');
-  await sleep(500);
+  await settled(page);
   check(JSON.stringify(readRows(await frameOf(page))) === JSON.stringify(briefing) && !(await typingFocused(page)),
         'a tap on the picture at the key wait does nothing');
   await noScroll(cdp, page, 'portrait');
@@ -344,6 +347,7 @@ async function portraitRun(context, url) {
 
   // The same two keys at once, as the desktop takes two keys in one delay: the game
   // paused, 6 and 2 together, then the pause ended: Right, the lower key number, wins.
+  // Still: no change over 150 ms, 15 steps of the trail (a lower bound, not a wait).
   const still = async () => {
     const a = await frameOf(page);
     await sleep(150);

@@ -1,19 +1,25 @@
 // Playing without a keyboard: the on-screen keypad presses and releases the keypad's
 // real keys, a tap on the picture during a line entry brings up the device's keyboard,
 // and touches give nothing else (no scrolling, zooming or menus).
-'use strict';
-(function () {
-  let module = null;
-  const ready = () => module && module._quorvane_key && !window.quorvane.ended;
+import * as game from './game.js';
+import { keyEvent, typeText } from './keys.js';
 
-  // A key as a keyboard without modifiers (Num Lock off) gives it, through the same map.
-  const key = (code, name, down) => window.quorvane.keyEvent(code, name, down ? 1 : 0);
-  function press(code, name) {
-    key(code, name, true);
-    key(code, name, false);
-  }
-  const type = (text) => window.quorvane.typeText(text);
+// A key as a keyboard without modifiers (Num Lock off) gives it, through the same map.
+const key = (code, name, down) => keyEvent(code, name, down ? 1 : 0);
+function press(code, name) {
+  key(code, name, true);
+  key(code, name, false);
+}
+const type = (text) => typeText(text);
 
+const field = document.getElementById('typing');
+
+// The entry ended: the device's keyboard goes away.
+export function lineEntryChanged() {
+  if (!game.takeLineEntry() && document.activeElement === field) field.blur();
+}
+
+export function listen() {
   // The keypad: a key goes down with the first finger on it and up with the last, each
   // finger on its own, so two keys can be held at once.
   const keypad = document.getElementById('keypad');
@@ -73,20 +79,36 @@
   // sees them; a soft keyboard's keys come unnamed ("Unidentified", key code 229) and
   // their text follows in input or composition events.
   const canvas = document.getElementById('picture');
-  const field = document.getElementById('typing');
-  // One space stays in the field, so a Backspace always has something to delete.
-  const kRest = ' ';
+  // One character stays in the field, so a Backspace always has something to delete: a
+  // space, or in a number field (which takes only a number) a 0.
+  let kRest = ' ';
   let composing = false;
   const restore = () => {
     field.value = kRest;
-    field.setSelectionRange(kRest.length, kRest.length);
+    try {
+      field.setSelectionRange(kRest.length, kRest.length);
+    } catch (e) {
+      // a number field has no selection: its caret stays at its end
+    }
   };
   restore();
+  // The device's keyboard for the entry: for an answer the keyboard a number field
+  // brings up, with digits, the point and the minus sign on every device (a decimal
+  // keypad lacks the sign on some, and level 1's answers go down to -29); for the name
+  // the letters.
+  const fitEntry = (kind) => {
+    const number = kind === 2;
+    if (field.type !== (number ? 'number' : 'text')) field.type = number ? 'number' : 'text';
+    if (number) field.removeAttribute('inputmode'); else field.inputMode = 'text';
+    kRest = number ? '0' : ' ';
+  };
 
   canvas.addEventListener('pointerdown', (e) => e.preventDefault());
   canvas.addEventListener('mousedown', (e) => e.preventDefault());
   canvas.addEventListener('pointerup', () => {
-    if (!ready() || !module._quorvane_line_entry_active()) return;  // outside an entry, nothing
+    const kind = game.lineEntryKind();
+    if (kind === 0) return;  // outside an entry, nothing
+    fitEntry(kind);
     restore();
     field.focus({ preventScroll: true });
   });
@@ -134,19 +156,10 @@
     setTimeout(restore, 0);
   });
 
-  // The entry ended: the device's keyboard goes away.
-  function lineEntryChanged() {
-    if (!module._quorvane_take_line_entry() && document.activeElement === field) field.blur();
-  }
 
   // Long presses open no menu and touches select nothing anywhere on the game.
   document.addEventListener('contextmenu', (e) => e.preventDefault());
   document.addEventListener('selectstart', (e) => { if (e.target !== field) e.preventDefault(); });
   // No double-tap zoom where touch-action is not heeded.
   document.addEventListener('dblclick', (e) => e.preventDefault(), { passive: false });
-
-  window.addEventListener('quorvane-module', (e) => {
-    module = e.detail.module;
-    module.quorvaneLineEntryChanged = lineEntryChanged;
-  });
-})();
+}

@@ -1,0 +1,154 @@
+// The game's module: which build the page runs (the threaded one where the page may
+// share memory with a worker, the Asyncify one elsewhere), its start, and the functions
+// it exports to the page. What the game tells the page goes to the handlers start() is
+// given.
+export const threaded = self.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+export const build = threaded ? 'threads' : 'asyncify';
+
+let module = null;  // the game's module, once its functions are there
+let ended = false;
+let failure = '';
+
+// The game runs and takes keys: its functions are there and the run has not ended.
+export const running = () => module !== null && module._quorvane_key !== undefined && !ended;
+export const hasEnded = () => ended;
+export const failureText = () => failure;
+
+// Two short strings handed to the game's functions, in memory of its own. (ccall would
+// do it on the stack, but in the Asyncify build it answers with a promise.)
+const kStringBytes = 128;
+let strings = 0;
+function cString(text, slot) {
+  if (!strings) strings = module._malloc(2 * kStringBytes);
+  const at = strings + slot * kStringBytes;
+  module.stringToUTF8(text || '', at, kStringBytes);
+  return at;
+}
+
+// A physical key by its KeyboardEvent.code, with the text it types (or '') and the
+// flags of keys.js: 0 when the key is the browser's, 1 when it is the game's, 2 for
+// full screen.
+export function key(code, text, flags) {
+  if (!running()) return 0;
+  return module._quorvane_key(cString(code, 0), cString(text, 1), flags);
+}
+
+// Text that came without keys.
+export function typeText(text) {
+  if (!running() || !text) return;
+  const size = module.lengthBytesUTF8(text) + 1;
+  const at = module._malloc(size);
+  module.stringToUTF8(text, at, size);
+  module._quorvane_text(at, size - 1);  // whole: a NUL in it is a character too
+  module._free(at);
+}
+
+export function releaseKeys() {
+  if (module && module._quorvane_release_keys) module._quorvane_release_keys();
+}
+export function pressBreak() {
+  if (running()) module._quorvane_press_break();
+}
+export function pressPause() {
+  if (running()) module._quorvane_press_pause();
+}
+
+// What changed since the last take, or null: the frame's size, the rows [first, end)
+// named as changed, whether the display is still the game's, and those rows' colour
+// numbers (a view of the module's memory, valid until the next take).
+export function takeFrame() {
+  if (!module || !module._quorvane_take_frame) return null;
+  const at = module._quorvane_take_frame();
+  if (!at) return null;
+  const words = module.HEAP32, i = at >> 2;
+  const width = words[i], height = words[i + 1], first = words[i + 2], end = words[i + 3];
+  const pixels = words[i + 5];
+  return { width, height, first, end, visible: words[i + 4] !== 0,
+           named: module.HEAPU8.subarray(pixels + first * width, pixels + end * width) };
+}
+
+// When the game last presented a change, on the page's performance.now() clock.
+export function lastChangeAt() {
+  return module && module._quorvane_last_change_ms ? module._quorvane_last_change_ms() - performance.timeOrigin : 0;
+}
+
+// The line entry reading keys: 0 none, 1 text (a name), 2 a number (an answer).
+export const lineEntryKind = () => (running() ? module._quorvane_line_entry_active() : 0);
+export const lineEntryActive = () => lineEntryKind() !== 0;
+export const takeLineEntry = () => module._quorvane_take_line_entry();
+
+// The arrow-keys setting: whether the cursor block's arrows steer as the keypad's
+// 8, 4, 6 and 2. Kept until the module is there, then given at once.
+let steer = false;
+export function setCursorArrowsSteer(on) {
+  steer = on;
+  if (module && module._quorvane_set_cursor_arrows_steer) module._quorvane_set_cursor_arrows_steer(on ? 1 : 0);
+}
+
+// The lines printed since the last take: records of "1" (the line stays open for an
+// entry) or "0", then the text, each ended by a newline.
+export const takeTranscript = () => module.UTF8ToString(module._quorvane_take_transcript());
+
+// How long the game may take from its script's load to its first frame before the page
+// says it could not start: a worker that never comes leaves nothing else to go by.
+const kStartMs = 10000;
+
+// Loads the game's build and runs it. `handlers`: frameReady(), beep(),
+// transcriptReady(), lineEntryChanged(), paused(on), arrowKeysTrapped(),
+// cursorArrowsIgnored(), and ended(failure) once, with '' for a run that ended as the
+// game ends it.
+export function start(handlers) {
+  let framed = false;
+  let watchdog = 0;
+  const end = (why) => {
+    if (ended) return;
+    ended = true;
+    failure = why || '';
+    clearTimeout(watchdog);
+    handlers.ended(failure);
+  };
+  // A failure anywhere in the game's scripts (a worker that could not load, a runtime
+  // abort) ends the run with one line, not a frozen picture.
+  const failed = (what) => end('The game stopped: ' + what);
+  window.addEventListener('error', (e) => {
+    failed(e.error instanceof Error ? e.error.message : 'a part of it could not be loaded.');
+  });
+  window.addEventListener('unhandledrejection', (e) => {
+    failed(e.reason && e.reason.message ? e.reason.message : String(e.reason));
+  });
+  // The options object becomes the module: its callbacks are there before main runs.
+  const options = {
+    locateFile: (path) => path,
+    quorvaneFrameReady: () => {
+      if (!framed) {
+        framed = true;
+        clearTimeout(watchdog);
+      }
+      handlers.frameReady();
+    },
+    quorvaneBeep: () => {
+      module._quorvane_took_beep();
+      handlers.beep();
+    },
+    quorvanePaused: handlers.paused,
+    quorvaneArrowKeysTrapped: handlers.arrowKeysTrapped,
+    quorvaneCursorArrowsIgnored: () => {
+      module._quorvane_took_cursor_arrows_ignored();
+      handlers.cursorArrowsIgnored();
+    },
+    onRuntimeInitialized: () => setCursorArrowsSteer(steer),
+    onAbort: (what) => failed(what || 'the module aborted'),
+    quorvaneTranscriptReady: handlers.transcriptReady,
+    quorvaneLineEntryChanged: handlers.lineEntryChanged,
+    quorvaneEnded: end,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+  };
+  module = options;
+  import(`./quorvane-${build}.js`).then(
+      (loaded) => {
+        watchdog = setTimeout(() => end('The game could not start: it did not answer.'), kStartMs);
+        loaded.default(options).catch((error) => end('The game could not start: ' + error));
+      },
+      () => end('The game could not be loaded.'));
+}

@@ -1,0 +1,50 @@
+// The page: the game's picture, keyboard, touch controls, buttons, live region and beep,
+// put together and handed the game's module.
+import * as game from './game.js';
+import * as picture from './picture.js';
+import * as keys from './keys.js';
+import * as touch from './touch.js';
+import * as controls from './controls.js';
+import * as live from './live.js';
+import * as audio from './audio.js';
+import * as gamepad from './gamepad.js';
+
+// What tests and the benchmarks read.
+window.quorvane = {
+  build: game.build,
+  get shown() { return picture.stats.shown; },
+  get ended() { return game.hasEnded(); },
+  get failure() { return game.failureText(); },
+  get framesDrawn() { return picture.stats.framesDrawn; },
+  get firstFrameAt() { return picture.stats.firstFrameAt; },  // performance.now() of the first picture
+  get lastFrameReadyAt() { return picture.stats.lastFrameReadyAt; },
+  get beeps() { return audio.stats.beeps; },
+  get tones() { return audio.stats.tones; },
+  get mostTonesAtOnce() { return audio.stats.mostAtOnce; },
+  get paused() { return controls.isPaused(); },
+  lastChangeAt: game.lastChangeAt,
+  frame: picture.frameRead,
+  picture: picture.pictureRead,
+  redraw: picture.redraw,
+  keyEvent: keys.keyEvent,
+  typeText: keys.typeText,
+};
+
+picture.watchSize();
+keys.listen();
+touch.listen();
+controls.listen();
+gamepad.listen();
+game.start({
+  frameReady: () => {
+    controls.runGoing();
+    picture.frameReady();
+  },
+  beep: audio.beep,
+  transcriptReady: live.transcriptReady,
+  lineEntryChanged: touch.lineEntryChanged,
+  paused: controls.pauseChanged,
+  arrowKeysTrapped: keys.arrowKeysTrapped,
+  cursorArrowsIgnored: controls.cursorArrowsIgnored,
+  ended: controls.showEnded,
+});

@@ -1,0 +1,267 @@
+// The picture: the game's frames drawn on the canvas, at the size the page gives it.
+import { takeFrame } from './game.js';
+
+// The PC palette, as the canvas shows it; the index of each colour for read-backs.
+const kPalette = [
+  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+];
+
+const screenBox = document.getElementById('screen');
+const canvas = document.getElementById('picture');
+const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+
+// The frame as the game gave it, one colour number a PC pixel.
+let frame = new Uint8Array(0);
+let frameWidth = 0, frameHeight = 0;
+// The picture: the canvas's own pixels, computed here and handed over as the
+// rectangle that changed. The desktop's sharp 4:3 rule: the frame enlarged by whole
+// factors (nearest neighbour), then smoothed linearly to the picture's size.
+// Where the picture is a whole multiple of the frame, the smoothing does nothing:
+// the canvas then holds the frame itself and the browser enlarges it, pixelated,
+// which costs a quarter of the copying at twice the size and more beyond. Elsewhere
+// each picture column and row samples at most two frame pixels ("taps"), so only
+// the part that samples a changed frame pixel is computed again.
+let picture = null;
+let pictureWords = null;  // the picture's pixels, little-endian 0xAABBGGRR
+let columns = [], rows = [];
+let direct = false;       // the canvas holds the frame, one pixel a PC pixel
+let kept = false;         // given back at the run's end: the last picture stays, whole
+const rgbOf = kPalette;
+const wordOf = Uint32Array.from(kPalette,
+    (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff)) >>> 0);
+
+let drawScheduled = false;
+
+// What tests and the benchmarks read.
+export const stats = {
+  shown: false,       // the game has the picture (false before it and once given back)
+  framesDrawn: 0,
+  firstFrameAt: 0,    // performance.now() when the first picture was drawn
+  lastFrameReadyAt: 0,
+};
+
+// The frame as the page holds it, one hex digit a pixel.
+export function frameRead() {
+  let pixels = '';
+  for (let i = 0; i < frame.length; i += 4096) {
+    pixels += Array.from(frame.subarray(i, i + 4096), (p) => p.toString(16)).join('');
+  }
+  return { width: frameWidth, height: frameHeight, pixels };
+}
+
+// The canvas as shown; a pixel of no palette colour (a blend) reads "x".
+export function pictureRead() {
+  const width = canvas.width, height = canvas.height;
+  const data = context.getImageData(0, 0, width, height).data;
+  const lookup = new Map(kPalette.map((rgb, i) => [rgb, i.toString(16)]));
+  const pixels = new Array(width * height);
+  for (let i = 0; i < pixels.length; ++i) {
+    pixels[i] = lookup.get((data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2]) || 'x';
+  }
+  return { width, height, pixels: pixels.join('') };
+}
+
+// Draws the whole frame again, as after a resize.
+export function redraw() {
+  if (stats.shown) drawArea(0, frameHeight, 0, frameWidth);
+}
+
+// The taps of `output` pixels showing `count` frame pixels enlarged `factor` times and
+// smoothed linearly to the output's size, as a linear filter samples: the two frame
+// pixels and the second one's weight in 256ths.
+function taps(count, factor, output) {
+  const enlarged = count * factor;
+  const out = new Array(output);
+  for (let o = 0; o < output; ++o) {
+    const u = (o + 0.5) * enlarged / output - 0.5;
+    const below = Math.floor(u);
+    const i0 = Math.min(Math.max(below, 0), enlarged - 1);
+    const i1 = Math.min(Math.max(below + 1, 0), enlarged - 1);
+    let first = Math.floor(i0 / factor), second = Math.floor(i1 / factor);
+    let weight = Math.round((u - below) * 256);
+    if (weight >= 256) first = second;
+    if (weight === 0 || weight >= 256 || first === second) {
+      second = first;
+      weight = 0;
+    }
+    out[o] = { first, second, weight };
+  }
+  return out;
+}
+
+// Mixes two 0xRRGGBB colours, `weight` 256ths of the second.
+function mix(a, b, weight) {
+  const v = 256 - weight;
+  const rb = (((a & 0xff00ff) * v + (b & 0xff00ff) * weight + 0x800080) >>> 8) & 0xff00ff;
+  const g = (((a & 0xff00) * v + (b & 0xff00) * weight + 0x8000) >>> 8) & 0xff00;
+  return rb | g;
+}
+
+function relayout() {
+  const ratio = window.devicePixelRatio || 1;
+  const outWidth = Math.max(1, Math.round(screenBox.clientWidth * ratio));
+  const outHeight = Math.max(1, Math.round(screenBox.clientHeight * ratio));
+  let width = outWidth;
+  let height = Math.floor(outWidth * 3 / 4);
+  if (height > outHeight) {
+    height = outHeight;
+    width = Math.floor(outHeight * 4 / 3);
+  }
+  const factor = frameWidth > 0 ? width / frameWidth : 0;
+  direct = Number.isInteger(factor) && factor >= 1 && height === frameHeight * factor;
+  const canvasWidth = direct ? frameWidth : width, canvasHeight = direct ? frameHeight : height;
+  if (canvasWidth !== canvas.width || canvasHeight !== canvas.height) {
+    canvas.width = canvasWidth;
+    canvas.height = canvasHeight;
+  }
+  canvas.style.width = width / ratio + 'px';
+  canvas.style.height = height / ratio + 'px';
+  canvas.style.imageRendering = direct ? 'pixelated' : '';
+  if (!picture || picture.width !== canvasWidth || picture.height !== canvasHeight) {
+    picture = context.createImageData(canvasWidth, canvasHeight);
+    pictureWords = new Uint32Array(picture.data.buffer);
+  }
+  if (frameWidth > 0 && !direct) {
+    columns = taps(frameWidth, Math.ceil(width / frameWidth), width);
+    rows = taps(frameHeight, Math.ceil(height / frameHeight), height);
+  }
+  if (stats.shown || kept) drawArea(0, frameHeight, 0, frameWidth); else blank();
+}
+
+function blank() {
+  context.fillStyle = '#000';
+  context.fillRect(0, 0, canvas.width, canvas.height);
+}
+
+// The first of `taps` whose second frame pixel is at or past `from`, and the first
+// after it whose first frame pixel is at or past `to`: both taps grow along the
+// picture, so the picture pixels that sample frame pixels [from, to) are one run.
+function run(taps, from, to) {
+  let a = 0;
+  while (a < taps.length && taps[a].second < from) ++a;
+  let b = a;
+  while (b < taps.length && taps[b].first < to) ++b;
+  return [a, b];
+}
+
+// Computes and shows the part of the picture that samples frame rows [first, end)
+// and columns [left, right).
+function drawArea(first, end, left, right) {
+  if (frameWidth === 0) return blank();
+  if (end <= first || right <= left) return;
+  const data = pictureWords;
+  if (direct) {
+    for (let y = first; y < end; ++y) {
+      for (let at = y * frameWidth + left, stop = y * frameWidth + right; at < stop; ++at) {
+        data[at] = wordOf[frame[at]];
+      }
+    }
+    context.putImageData(picture, 0, 0, left, first, right - left, end - first);
+    return;
+  }
+  const [y0, y1] = run(rows, first, end);
+  const [x0, x1] = run(columns, left, right);
+  const width = picture.width;
+  let previous = null;
+  for (let y = y0; y < y1; ++y) {
+    const row = rows[y];
+    const at = y * width;
+    if (previous && previous.first === row.first && previous.second === row.second &&
+        previous.weight === row.weight) {
+      data.copyWithin(at + x0, at - width + x0, at - width + x1);  // a whole factor repeats the row above
+      continue;
+    }
+    previous = row;
+    const a = row.first * frameWidth, b = row.second * frameWidth;
+    for (let x = x0; x < x1; ++x) {
+      const c = columns[x];
+      let rgb = rgbOf[frame[a + c.first]];
+      if (c.weight) rgb = mix(rgb, rgbOf[frame[a + c.second]], c.weight);
+      if (row.weight) {
+        let under = rgbOf[frame[b + c.first]];
+        if (c.weight) under = mix(under, rgbOf[frame[b + c.second]], c.weight);
+        rgb = mix(rgb, under, row.weight);
+      }
+      data[at + x] = 0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff);
+    }
+  }
+  if (y1 > y0 && x1 > x0) context.putImageData(picture, 0, 0, x0, y0, x1 - x0, y1 - y0);
+}
+
+export function frameReady() {
+  stats.lastFrameReadyAt = performance.now();
+  if (!drawScheduled) {
+    drawScheduled = true;
+    requestAnimationFrame(draw);
+  }
+}
+
+// At most once an animation frame: takes what changed and draws only that.
+function draw() {
+  drawScheduled = false;
+  const taken = takeFrame();
+  if (!taken) return;
+  const { width, height, first, end, visible, named } = taken;
+  const resized = width > 0 && (width !== frameWidth || height !== frameHeight);
+  if (resized) {
+    frame = new Uint8Array(width * height);
+    frameWidth = width;
+    frameHeight = height;
+  }
+  const changed = end > first;
+  // The columns that changed within the rows named: the game names whole rows.
+  let left = width, right = 0;
+  if (changed) {
+    const at = first * width;
+    if (resized) {
+      left = 0;
+      right = width;
+    } else {
+      for (let i = 0; i < named.length; i += width) {
+        let x = 0;
+        while (x < left && named[i + x] === frame[at + i + x]) ++x;
+        if (x < left) left = x;
+        x = width - 1;
+        while (x >= right && named[i + x] === frame[at + i + x]) --x;
+        if (x + 1 > right) right = x + 1;
+      }
+    }
+    frame.set(named, at);
+  }
+  if (resized) {
+    stats.shown = true;
+    relayout();
+  } else if (changed || (visible && !stats.shown)) {
+    const whole = !stats.shown;
+    stats.shown = true;
+    if (whole) drawArea(0, height, 0, width); else drawArea(first, end, left, right);
+  }
+  if (changed || resized) {
+    stats.framesDrawn++;
+    if (!stats.firstFrameAt) stats.firstFrameAt = performance.now();
+  }
+  if (!visible) {
+    // Given back at the run's end: the last picture (the burst and "Game Over!!!", a
+    // break's message) stays on the canvas, so the ending is seen.
+    if (stats.shown) {
+      stats.shown = false;
+      kept = true;
+    }
+  }
+}
+
+// The picture follows the size of its box and the device's pixel ratio.
+export function watchSize() {
+  new ResizeObserver(relayout).observe(screenBox);
+  window.addEventListener('resize', relayout);
+  // A change of the device pixel ratio (zoom, another screen) leaves the box's size in
+  // CSS pixels as it was: it is watched on its own.
+  (function watchPixelRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      relayout();
+      watchPixelRatio();
+    }, { once: true });
+  })();
+  relayout();
+}
