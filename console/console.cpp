@@ -18,13 +18,17 @@ constexpr uint8_t kArrowScans[4] = {pc::scan::kKeypad8, pc::scan::kKeypad4, pc::
 // Insert, on the keypad or in the cursor block.
 constexpr uint8_t kInsertScan = pc::scan::kKeypad0;
 
+int KeypadArrowSlot(uint8_t scan) {
+  for (int i = 0; i < 4; ++i) {
+    if (scan == kArrowScans[i]) return i;
+  }
+  return -1;
+}
+
 int ArrowSlotOf(const host::PcKey& key) {
   // The separate cursor block is an ordinary key, unless the player chose otherwise.
   if (key.extended && !g_cursor_arrows_steer.load(std::memory_order_relaxed)) return -1;
-  for (int i = 0; i < 4; ++i) {
-    if (key.scan == kArrowScans[i]) return i;
-  }
-  return -1;
+  return KeypadArrowSlot(key.scan);
 }
 
 }  // namespace
@@ -116,6 +120,13 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
   }
 
   key_downs.fetch_add(1, std::memory_order_release);
+  if (key.extended && arrow < 0 && key.kind == Kind::kOrdinary) {
+    // A cursor arrow the player may have meant to steer with.
+    const int slot = KeypadArrowSlot(key.scan);
+    if (slot >= 0 && slots[slot].enabled.load(std::memory_order_acquire)) {
+      waker->CursorArrowsIgnored();
+    }
+  }
   switch (key.kind) {
     case Kind::kBreak:
       record(paused_now ? pause_request : break_request);

@@ -115,7 +115,7 @@ class Host {
 
   // Keyboard thread, never blocks. A cursor-block arrow went down while the arrow keys
   // are trapped and the player has not chosen that the cursor arrows steer: a host may
-  // tell the player how to steer.
+  // point the player to the keypad and to that choice.
   virtual void CursorArrowsIgnored() {}
 
   // Game thread, never blocks. The game paused at the pause key (true) or went on
