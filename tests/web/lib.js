@@ -119,12 +119,13 @@ function suite(build) {
     console.log(failures ? `${failures} failed` : 'all passed');
     process.exit(failures ? 1 : 0);
   }
-  // A new tab of `context` on the page, once it has drawn its first frame; a script error
-  // in it fails a check.
+  // A new tab of `context` on the page, once the cover's Play has started the run and
+  // the page has drawn its first frame; a script error in it fails a check.
   async function open(context, url) {
     const page = await context.newPage();
     page.on('pageerror', (e) => check(false, `no script error (${e.message})`));
     await page.goto(url);
+    await page.click('#play');
     await poll('the first frame', async () => {
       const n = await page.evaluate(() => (window.quorvane ? window.quorvane.framesDrawn : 0));
       return { ok: n > 0, seen: n };

@@ -3,6 +3,7 @@
 import * as game from './game.js';
 import { startAudio } from './audio.js';
 import { say } from './live.js';
+import { playAgain } from './cover.js';
 
 // The whole page goes full screen, so the buttons stay under the picture.
 export function toggleFullScreen() {
@@ -135,7 +136,7 @@ export function listen() {
   labelFullScreen();
   watchSettings();
   game.setCursorArrowsSteer(remembered());
-  document.getElementById('new-run').addEventListener('click', () => location.reload());
+  document.getElementById('new-run').addEventListener('click', playAgain);
   document.getElementById('picture').addEventListener('contextmenu', (e) => e.preventDefault());
 }
 

@@ -6,11 +6,12 @@ export const threaded = self.crossOriginIsolated === true && typeof SharedArrayB
 export const build = threaded ? 'threads' : 'asyncify';
 
 let module = null;  // the game's module, once its functions are there
+let started = false;  // main has been called
 let ended = false;
 let failure = '';
 
 // The game runs and takes keys: its functions are there and the run has not ended.
-export const running = () => module !== null && module._quorvane_key !== undefined && !ended;
+export const running = () => started && !ended;
 export const hasEnded = () => ended;
 export const failureText = () => failure;
 
@@ -89,17 +90,20 @@ export function setCursorArrowsSteer(on) {
 // entry) or "0", then the text, each ended by a newline.
 export const takeTranscript = () => module.UTF8ToString(module._quorvane_take_transcript());
 
-// How long the game may take from its script's load to its first frame before the page
-// says it could not start: a worker that never comes leaves nothing else to go by.
+// How long the game may take from its start to its first frame before the page says it
+// could not start: a worker that never answers leaves nothing else to go by.
 const kStartMs = 10000;
+let framed = false;
+let watchdog = 0;
+let failWith = null;  // ends the run with a failure's one line
 
-// Loads the game's build and runs it. `handlers`: frameReady(), beep(),
+// Loads the game's build, ready to run: `handlers` are frameReady(), beep(),
 // transcriptReady(), lineEntryChanged(), paused(on), arrowKeysTrapped(),
 // cursorArrowsIgnored(), and ended(failure) once, with '' for a run that ended as the
-// game ends it.
-export function start(handlers) {
-  let framed = false;
-  let watchdog = 0;
+// game ends it; progress(fraction) follows the download of the game's code, given its
+// size in bytes where the page knows it (a server that compresses names only the
+// compressed size). Answers a promise of the module ready.
+export function load(handlers, progress, wasmBytes = 0) {
   const end = (why) => {
     if (ended) return;
     ended = true;
@@ -107,6 +111,7 @@ export function start(handlers) {
     clearTimeout(watchdog);
     handlers.ended(failure);
   };
+  failWith = end;
   // A failure anywhere in the game's scripts (a worker that could not load, a runtime
   // abort) ends the run with one line, not a frozen picture.
   const failed = (what) => end('The game stopped: ' + what);
@@ -119,6 +124,13 @@ export function start(handlers) {
   // The options object becomes the module: its callbacks are there before main runs.
   const options = {
     locateFile: (path) => path,
+    noInitialRun: true,
+    instantiateWasm: (imports, receive) => {
+      instantiate(`quorvane-${build}.wasm`, imports, progress, wasmBytes).then(
+          ({ instance, module: compiled }) => receive(instance, compiled),
+          (error) => end('The game could not be loaded: ' + error.message));
+      return {};
+    },
     quorvaneFrameReady: () => {
       if (!framed) {
         framed = true;
@@ -145,10 +157,46 @@ export function start(handlers) {
     printErr: (text) => console.error(text),
   };
   module = options;
-  import(`./quorvane-${build}.js`).then(
-      (loaded) => {
-        watchdog = setTimeout(() => end('The game could not start: it did not answer.'), kStartMs);
-        loaded.default(options).catch((error) => end('The game could not start: ' + error));
-      },
-      () => end('The game could not be loaded.'));
+  return import(`./quorvane-${build}.js`).then(
+      (loaded) => loaded.default(options).then(() => options, (error) => {
+        end('The game could not start: ' + error);
+        throw error;
+      }),
+      (error) => {
+        end('The game could not be loaded.');
+        throw error;
+      });
+}
+
+// The game's code, compiled as it arrives, its bytes counted on the way.
+async function instantiate(url, imports, progress, expected) {
+  const response = await fetch(url, { credentials: 'same-origin' });
+  if (!response.ok) throw new Error(`${url}: ${response.status}`);
+  const named = response.headers.get('content-encoding') ? 0 : Number(response.headers.get('content-length'));
+  const total = named || expected;
+  let received = 0;
+  const reader = response.body.getReader();
+  const counted = new ReadableStream({
+    async pull(controller) {
+      const { done, value } = await reader.read();
+      if (done) {
+        progress(1);
+        controller.close();
+        return;
+      }
+      received += value.byteLength;
+      if (total) progress(Math.min(received / total, 1));
+      controller.enqueue(value);
+    },
+  });
+  return WebAssembly.instantiateStreaming(
+      new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }), imports);
+}
+
+// Runs the loaded game: its title comes at once.
+export function run() {
+  if (started || ended || !module || !module.callMain) return;
+  started = true;
+  watchdog = setTimeout(() => failWith('The game could not start: it did not answer.'), kStartMs);
+  module.callMain([]);
 }

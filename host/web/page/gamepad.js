@@ -32,8 +32,8 @@ function press(code, key) {
 // The page's own button the pad presses, if one stands in the game's place.
 function pageButton() {
   if (document.body.classList.contains('ended')) return document.getElementById('new-run');
-  const play = document.querySelector('[data-pad-press]');
-  return play && play.offsetParent !== null ? play : null;
+  const cover = document.getElementById('cover');
+  return cover && !cover.hidden ? document.getElementById('play') : null;
 }
 
 function look(pad) {

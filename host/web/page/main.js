@@ -8,10 +8,12 @@ import * as controls from './controls.js';
 import * as live from './live.js';
 import * as audio from './audio.js';
 import * as gamepad from './gamepad.js';
+import * as cover from './cover.js';
 
 // What tests and the benchmarks read.
 window.quorvane = {
   build: game.build,
+  get cover() { return cover.shown(); },  // the cover is up
   get shown() { return picture.stats.shown; },
   get ended() { return game.hasEnded(); },
   get failure() { return game.failureText(); },
@@ -31,11 +33,15 @@ window.quorvane = {
 };
 
 picture.watchSize();
+cover.listen();  // first: the key that starts the run goes no further
 keys.listen();
 touch.listen();
 controls.listen();
 gamepad.listen();
-game.start({
+// Laid out: the picture and the controls are shown where they stay.
+document.body.classList.remove('laying-out');
+
+const ready = game.load({
   frameReady: () => {
     controls.runGoing();
     picture.frameReady();
@@ -46,5 +52,21 @@ game.start({
   paused: controls.pauseChanged,
   arrowKeysTrapped: keys.arrowKeysTrapped,
   cursorArrowsIgnored: controls.cursorArrowsIgnored,
-  ended: controls.showEnded,
-});
+  ended: (failure) => {
+    cover.hide();
+    controls.showEnded(failure);
+  },
+}, cover.progress);
+ready.then(cover.loaded, () => {});
+let chosen;
+if (cover.askedAgain()) {
+  cover.hide();
+  chosen = Promise.resolve();
+} else {
+  chosen = cover.play();
+}
+Promise.all([ready, chosen]).then(() => {
+  audio.startAudio();
+  cover.hide();
+  game.run();
+}, () => {});
