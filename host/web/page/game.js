@@ -118,6 +118,19 @@ export function load(handlers, progress, wasmBytes = 0) {
   window.addEventListener('error', (e) => {
     failed(e.error instanceof Error ? e.error.message : 'a part of it could not be loaded.');
   });
+  // A worker's failure (its script refused, an error inside it) reaches only the Worker
+  // object: the game's worker is watched from its start.
+  if (threaded && typeof Worker === 'function') {
+    const Native = Worker;
+    self.Worker = class extends Native {
+      constructor(...args) {
+        super(...args);
+        this.addEventListener('error', (e) => {
+          end('The game could not start: ' + (e.message || 'its worker could not be loaded.'));
+        });
+      }
+    };
+  }
   window.addEventListener('unhandledrejection', (e) => {
     failed(e.reason && e.reason.message ? e.reason.message : String(e.reason));
   });
