@@ -265,11 +265,25 @@ async function breakRun(context, url) {
   await waitFullScreen(true);
   await page.keyboard.press('Alt+Enter');
   await waitFullScreen(false);
+  const label = () => page.evaluate(() => document.getElementById('fullscreen').textContent);
   await page.click('#fullscreen');
   await waitFullScreen(true);
+  await poll('the button saying it leaves full screen', async () => {
+    const l = await label();
+    return { ok: l === 'Leave full screen', seen: l };
+  });
   await page.click('#fullscreen');
   await waitFullScreen(false);
+  check(await label() === 'Full screen', 'the full-screen button says which way it goes');
   check(true, 'Alt+Enter and the full-screen button toggle full screen');
+  // The browser keeps its zoom keys: the game sees none of them.
+  await page.evaluate(() => {
+    window.zoomKept = [];
+    window.addEventListener('keydown', (e) => { if (e.ctrlKey && e.key !== 'Control') window.zoomKept.push(!e.defaultPrevented); });
+  });
+  for (const k of ['Control+Equal', 'Control+Minus', 'Control+Digit0']) await page.keyboard.press(k);
+  const kept = await page.evaluate(() => window.zoomKept);
+  check(kept.length === 3 && kept.every(Boolean), `Ctrl+plus, Ctrl+minus and Ctrl+0 stay the browser's (${kept})`);
   // The entry refuses the cursor's up arrow with a beep.
   await page.keyboard.press('ArrowUp');
   const beeped = await poll('the beep', async () => {

@@ -119,6 +119,11 @@ async function compose(cdp, steps) {
   await cdp.send('Input.insertText', { text: steps[steps.length - 1] });
 }
 
+// What the device's keyboard is asked for: the field's type and input mode.
+const fieldKind = (page) => page.evaluate(() => {
+  const f = document.getElementById('typing');
+  return `${f.type}/${f.getAttribute('inputmode') || ''}`;
+});
 const typingFocused = (page) => page.evaluate(() => document.activeElement === document.getElementById('typing'));
 
 // Taps the picture during an entry: the device's keyboard comes up (the field has focus).
@@ -240,6 +245,10 @@ async function round(cdp, page, wrong) {
   const answer = fourthTerm(level, terms);
   const typed = Number.isFinite(answer) ? typedForm(wrong ? answer + 1 : answer) : '1';
   await bringUpKeyboard(cdp, page);
+  if (wrong) {
+    const kind = await fieldKind(page);
+    check(kind === 'number/', `an answer brings up a number field's keyboard, with digits, point and minus (${kind})`);
+  }
   await softType(cdp, typed);
   await waitRow(page, 6, `What does ?=? ${typed}`);
   await softEnter(cdp);
@@ -281,6 +290,8 @@ async function portraitRun(context, url) {
   const [fieldBox, pictureBox] = [await box(page, '#typing'), await box(page, '#picture')];
   check(field === 'off,off,off,false' && fieldBox.top >= pictureBox.bottom,
         `the field typed into lies off the picture, with no correction, capitals or suggestions (${field})`);
+  const nameKind = await fieldKind(page);
+  check(nameKind === 'text/text', `the name brings up the letters (${nameKind})`);
   await softType(cdp, 'Zox');
   await waitRow(page, 0, 'What is your name? Zox');
   await softBackspace(cdp);
@@ -354,6 +365,8 @@ async function portraitRun(context, url) {
     return a.pixels === (await frameOf(page)).pixels;
   };
   await tap(cdp, page, '#pause');
+  const highlighted = await page.evaluate(() => getComputedStyle(document.getElementById('pause')).backgroundColor);
+  check(highlighted === 'rgb(51, 51, 51)', `the tapped Pause button keeps no highlight (${highlighted})`);
   await poll('the trail paused', async () => ({ ok: await still(), seen: 'still moving' }));
   await touch(cdp, [{ ...six, id: 1 }, { ...two, id: 2 }]);
   await touch(cdp, []);
@@ -367,6 +380,10 @@ async function portraitRun(context, url) {
   });
   const end = await transcript(page);
   check(end[end.length - 1] === 'Game Over!!!', 'the whole game is played by touch: "Game Over!!!" ends it');
+  const again = await box(page, '#new-run');
+  const picture = await box(page, '#picture');
+  check(again.width >= 44 && again.height >= 44 && again.top >= picture.bottom,
+        `"Play again" is sized for a finger (${again.width}x${again.height}) and stands below the picture`);
   await page.close();
 }
 
