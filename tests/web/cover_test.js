@@ -99,7 +99,38 @@ async function coverByTap(context, url) {
   await page.close();
 }
 
+// A whole run, the cover to the end panel: what moves without the player's asking adds
+// up to less than 0.05 (the layout shift Chromium reports).
+async function noLayoutShift(context, url) {
+  await context.addInitScript(() => {
+    window.shifts = [];
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) if (!e.hadRecentInput) window.shifts.push(e.value);
+    }).observe({ type: 'layout-shift', buffered: true });
+  });
+  const page = await coverPage(context, url);
+  await page.click('#play');
+  await page.waitForFunction(() => quorvane.framesDrawn > 0);
+  await page.keyboard.press('Shift');
+  await poll('the name prompt', async () => {
+    const rows = readRows(await page.evaluate(() => quorvane.frame()));
+    return { ok: rows[0] === 'What is your name?', seen: rows[0] };
+  });
+  await page.evaluate(() => quorvane.typeText('vuq'));  // straight to the bonus game
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => quorvane.ended, null, { timeout: 30000 });
+  await sleep(500);
+  const shifts = await page.evaluate(() => window.shifts);
+  const total = shifts.reduce((a, b) => a + b, 0);
+  const size = page.viewportSize();
+  check(total < 0.05, `at ${size.width}x${size.height}, the run's layout shift is ${total.toFixed(4)} (${shifts.length} shifts)`);
+  await page.close();
+}
+
 runCases(args.page, [
+  { run: noLayoutShift, viewport: { width: 1366, height: 768 } },
+  { run: noLayoutShift, viewport: { width: 390, height: 844 }, device: { hasTouch: true, isMobile: true, deviceScaleFactor: 3 } },
+  { run: noLayoutShift, viewport: { width: 844, height: 390 }, device: { hasTouch: true, isMobile: true, deviceScaleFactor: 3 } },
   { run: coverByKey },
   { run: coverByClick },
   { run: coverByTap, viewport: { width: 390, height: 844 }, device: { hasTouch: true, isMobile: true } },
