@@ -274,7 +274,11 @@ async function breakRun(context, url) {
   });
   await page.click('#fullscreen');
   await waitFullScreen(false);
-  check(await label() === 'Full screen', 'the full-screen button says which way it goes');
+  await poll('the button saying it goes full screen', async () => {
+    const l = await label();
+    return { ok: l === 'Full screen', seen: l };
+  });
+  check(true, 'the full-screen button says which way it goes');
   check(true, 'Alt+Enter and the full-screen button toggle full screen');
   // The browser keeps its zoom keys: the game sees none of them.
   await page.evaluate(() => {

@@ -81,11 +81,12 @@ export const lineEntryActive = () => lineEntryKind() !== 0;
 export const takeLineEntry = () => module._quorvane_take_line_entry();
 
 // The arrow-keys setting: whether the cursor block's arrows steer as the keypad's
-// 8, 4, 6 and 2. Kept until the module is there, then given at once.
+// 8, 4, 6 and 2. Kept until the module's runtime is there, then given at once.
 let steer = false;
+let runtimeReady = false;
 export function setCursorArrowsSteer(on) {
   steer = on;
-  if (module && module._quorvane_set_cursor_arrows_steer) module._quorvane_set_cursor_arrows_steer(on ? 1 : 0);
+  if (runtimeReady) module._quorvane_set_cursor_arrows_steer(on ? 1 : 0);
 }
 
 // The lines printed since the last take: records of "1" (the line stays open for an
@@ -164,7 +165,10 @@ export function load(handlers, progress, sizes = Promise.resolve({})) {
       module._quorvane_took_cursor_arrows_ignored();
       handlers.cursorArrowsIgnored();
     },
-    onRuntimeInitialized: () => setCursorArrowsSteer(steer),
+    onRuntimeInitialized: () => {
+      runtimeReady = true;
+      setCursorArrowsSteer(steer);
+    },
     onAbort: (what) => failed(what || 'the module aborted'),
     quorvaneTranscriptReady: handlers.transcriptReady,
     quorvaneLineEntryChanged: handlers.lineEntryChanged,
