@@ -13,6 +13,7 @@ let ended = false;
 let failure = '';
 
 // The game runs and takes keys: its functions are there and the run has not ended.
+let runtimeReady = false;  // the module's functions work
 export const running = () => started && !ended;
 export const hasEnded = () => ended;
 export const failureText = () => failure;
@@ -46,8 +47,10 @@ export function typeText(text) {
   module._free(at);
 }
 
+// Before the module's runtime is there its functions are stand-ins that fail: no key
+// can be held yet either.
 export function releaseKeys() {
-  if (module && module._quorvane_release_keys) module._quorvane_release_keys();
+  if (runtimeReady) module._quorvane_release_keys();
 }
 export function pressBreak() {
   if (running()) module._quorvane_press_break();
@@ -83,7 +86,6 @@ export const takeLineEntry = () => module._quorvane_take_line_entry();
 // The arrow-keys setting: whether the cursor block's arrows steer as the keypad's
 // 8, 4, 6 and 2. Kept until the module's runtime is there, then given at once.
 let steer = false;
-let runtimeReady = false;
 export function setCursorArrowsSteer(on) {
   steer = on;
   if (runtimeReady) module._quorvane_set_cursor_arrows_steer(on ? 1 : 0);
