@@ -89,9 +89,8 @@ TEST(Transcript, APauseAndItsEndAreTold) {
     console::SetScreenMode(console::kPlayMode);
     EXPECT_EQ(console::LineInputNumber("What does ?="), 7.0f);
   });
-  EXPECT_EQ(run.host.notices(),
-            (Notices{"open What does ?=? ", "number entry on", "paused", "going on", "entry off",
-                     "line What does ?=? 7"}));
+  EXPECT_EQ(run.host.notices(), (Notices{"open What does ?=? ", "number entry on", "paused",
+                                         "going on", "entry off", "line What does ?=? 7"}));
 }
 
 TEST(Transcript, RedirectedInputIsNoEntryFromTheKeyboard) {
