@@ -72,9 +72,11 @@ if (cover.askedAgain()) {
   chosen = cover.play();
 }
 Promise.all([ready, chosen]).then(() => {
-  audio.startAudio();
-  cover.hide();
   game.run();
+  cover.hide();
+  // Opening the audio output can hold the page a tenth of a second: it waits until the
+  // title's first frame has been drawn. (The player's start lets it sound from then.)
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(audio.startAudio, 0)));
 }, () => {});
 
 // Offline: the service worker keeps this build's files. Registered once the game has

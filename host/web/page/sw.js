@@ -10,9 +10,10 @@ const kCache = `quorvane-${kVersion}`;
 const kNetworkFirst = new Set(['', 'index.html', 'version.json']);
 
 self.addEventListener('install', (event) => {
+  // All of them or none: a cache half filled goes, and the next load tries again.
   event.waitUntil(caches.open(kCache)
       .then((cache) => cache.addAll(kFiles.map((file) => new Request(file, { cache: 'no-cache' }))))
-      .then(() => self.skipWaiting()));
+      .then(() => self.skipWaiting(), (error) => caches.delete(kCache).then(() => { throw error; })));
 });
 
 self.addEventListener('activate', (event) => {
@@ -22,12 +23,15 @@ self.addEventListener('activate', (event) => {
       .then(() => self.clients.claim()));
 });
 
-function isolated(response) {
+// The answer read whole first: a body handed on as a stream would keep this worker's
+// event going until the page had read it all, and hold back a new build's worker.
+async function isolated(response) {
   if (!response || response.status === 0 || response.type === 'opaque') return response;
   const headers = new Headers(response.headers);
   headers.set('Cross-Origin-Opener-Policy', 'same-origin');
   headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
-  return new Response(response.body, { status: response.status, statusText: response.statusText, headers });
+  const body = response.status === 204 || response.status === 304 ? null : await response.arrayBuffer();
+  return new Response(body, { status: response.status, statusText: response.statusText, headers });
 }
 
 async function fromCache(name) {
