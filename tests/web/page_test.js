@@ -313,6 +313,15 @@ async function breakRun(context, url) {
   const rows = readRows(await frameOf(page));
   check(armed.label === 'Press again to break' && rows[0] === 'What is your name?' && !rows[1],
         `one press of Break asks for a second (${armed.label}) and breaks nothing`);
+  // Unanswered, the first press lapses: the next one asks again.
+  await poll('the Break button lapsing', async () => {
+    const label = await page.evaluate(() => document.getElementById('break').textContent);
+    return { ok: label === 'Break', seen: label };
+  }, 6000);
+  await page.click('#break');
+  const again = await page.evaluate(() => document.getElementById('break').textContent);
+  check(again === 'Press again to break' && readRows(await frameOf(page))[0] === 'What is your name?',
+        'a press of Break after the first lapsed asks again');
   await page.click('#break');
   await waitFrame(page, 'break');
   check(true, 'the break button\'s second press breaks');
