@@ -57,7 +57,7 @@ class BareHost final : public host::Host {
   long ReadInput(uint8_t*, size_t) override { return 0; }
   void WriteOutput(std::string_view) override {}
   void TranscriptLine(std::string_view, bool) override {}
-  void LineEntryActive(bool) override {}
+  void LineEntryActive(bool, bool) override {}
 
  private:
   std::atomic<host::KeyboardSink*> sink_{nullptr};

@@ -90,7 +90,11 @@ void DrawCircle(float x, float y, float radius, int colour) {
 }
 
 void EnableArrowKey(int key_number) {
+  ConsoleCore& c = Core();
+  bool any = false;
+  for (const ArrowSlot& s : c.slots) any = any || s.enabled.load(std::memory_order_relaxed);
   SlotOf(key_number).enabled.store(true, std::memory_order_release);
+  if (!any) c.host->ArrowKeysTrapped();
 }
 
 void OnArrowKey(int key_number, ArrowHandler handler) {
@@ -103,14 +107,19 @@ void OnArrowKey(int key_number, ArrowHandler handler) {
   }
 }
 
+void SetPaused(bool paused) {
+  ConsoleCore& c = Core();
+  c.paused_shared.store(paused, std::memory_order_release);
+  if (c.paused == paused) return;
+  c.paused = paused;
+  c.host->PauseChanged(paused);
+}
+
 bool Collect() {
   ConsoleCore& c = Core();
   if (!detail::g_press_signal.exchange(false, std::memory_order_acq_rel)) return false;
   if (c.quit.load()) EndForQuit();
-  if (c.pause_request.exchange(false)) {
-    c.paused = !c.paused;
-    c.paused_shared.store(c.paused, std::memory_order_release);
-  }
+  if (c.pause_request.exchange(false)) SetPaused(!c.paused);
   for (int slot = 0; slot < 4; ++slot) {
     if (c.slots[slot].press_waiting.exchange(false)) RecordPress(c, slot);
   }
@@ -124,8 +133,7 @@ void CollectAndDispatch() {
   // A break lifts a pause here and waits for the next BreakCheck, which ends the run.
   auto collect = [&c] {
     if (Collect()) {
-      c.paused = false;
-      c.paused_shared.store(false, std::memory_order_release);
+      SetPaused(false);
       g_press_signal.store(true);
     }
   };

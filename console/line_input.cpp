@@ -130,7 +130,7 @@ bool IsWordCharacter(uint8_t ch) {
 // The entry as it stands on the screen, from the cell where the prompt ended.
 class Editor {
  public:
-  Editor() : c_(Core()) {
+  explicit Editor(bool number) : c_(Core()), number_(number) {
     start_row_ = c_.cursor_row;
     start_column_ = c_.cursor_column;
   }
@@ -145,7 +145,7 @@ class Editor {
       HideCursor();
       MirrorText(entry_);
     };
-    SetLineEntryActive(true);
+    SetLineEntryActive(true, number_);
     for (;;) {
       const TypedKey key = NextKey();
       if (Apply(key)) break;
@@ -352,6 +352,7 @@ class Editor {
   }
 
   ConsoleCore& c_;
+  const bool number_;  // the entry reads a number
   int start_row_;
   int start_column_;
   std::string entry_;
@@ -388,10 +389,10 @@ std::string ReadRedirectedLine() {
   return line;
 }
 
-std::string ReadEntry(std::string_view prompt) {
+std::string ReadEntry(std::string_view prompt, bool number) {
   PrintPlain(prompt);
   PrintPlain("? ");
-  Editor editor;
+  Editor editor(number);
   if (Core().input_redirected) return editor.ShowTyped(ReadRedirectedLine());
   return editor.EditFromKeyboard();
 }
@@ -410,7 +411,7 @@ void Reprompt(std::string_view message) {
 
 Text LineInput(std::string_view prompt) {
   for (;;) {
-    const TextEntryResult result = ReadTextEntry(ReadEntry(prompt));
+    const TextEntryResult result = ReadTextEntry(ReadEntry(prompt, false));
     if (result.good) return result.value;
     Reprompt({});
   }
@@ -418,7 +419,7 @@ Text LineInput(std::string_view prompt) {
 
 float LineInputNumber(std::string_view prompt) {
   for (;;) {
-    const NumberEntryResult result = ReadNumberEntry(ReadEntry(prompt));
+    const NumberEntryResult result = ReadNumberEntry(ReadEntry(prompt, true));
     switch (result.status) {
       case NumberEntryResult::Status::kGood:
         return result.value;

@@ -82,8 +82,7 @@ void BreakCheck() {
   for (;;) {
     if (detail::g_press_signal.load(std::memory_order_relaxed) && Collect()) {
       c.break_request.store(false);
-      c.paused = false;
-      c.paused_shared.store(false);
+      SetPaused(false);
       AbortProgram(kBreakMessage);
     }
     if (!c.paused) return;
@@ -123,6 +122,7 @@ void AbortProgram(std::string_view message) {
   if (!c.input_redirected && !c.output_redirected) {
     EndLine();
     WriteMessage("Hit any key to return to system");
+    TranscribeOpenLine();  // read before the key, not after it
     WaitForAnyKey();
     EndLine();
   }

@@ -179,17 +179,19 @@ void WriteOutputLine() {
   c.output_line_open = false;
 }
 
-void SetLineEntryActive(bool active) {
+void TranscribeOpenLine() {
+  ConsoleCore& c = Core();
+  std::string utf8;
+  pc::AppendUtf8(c.output_line, utf8);
+  c.host->TranscriptLine(utf8, true);
+}
+
+void SetLineEntryActive(bool active, bool number) {
   ConsoleCore& c = Core();
   if (c.line_entry_active == active) return;
   c.line_entry_active = active;
-  if (active) {
-    // The prompt, so that it can be read before the entry is typed.
-    std::string utf8;
-    pc::AppendUtf8(c.output_line, utf8);
-    c.host->TranscriptLine(utf8, true);
-  }
-  c.host->LineEntryActive(active);
+  if (active) TranscribeOpenLine();  // the prompt, read before the entry is typed
+  c.host->LineEntryActive(active, number);
 }
 
 void PrintText(std::string_view text, bool end_line) {

@@ -123,6 +123,9 @@ struct ConsoleCore final : ConsoleState, host::KeyboardSink {
 
 ConsoleCore& Core();
 
+// Game thread: the game pauses or goes on; the host is told of a change.
+void SetPaused(bool paused);
+
 // Screen steps shared with the line entry and the run control.
 void DrawCharAt(int row, int column, uint8_t character);  // no cursor change
 void DrawChar(uint8_t character);                         // at the cursor, mirrored to output
@@ -133,8 +136,12 @@ void XorCell(int row, int column, bool lower_half);
 void MirrorText(std::string_view text);  // to the transcript and redirected output
 void FlushOutputLine();                  // the last, unfinished line, at the end of the run
 void WriteOutputLine();
-// A line entry starts or stops reading keys: the host is told, with the prompt's line.
-void SetLineEntryActive(bool active);
+// The line printed so far goes to the transcript as an open line, before the console
+// waits on it; its line end gives the whole line again.
+void TranscribeOpenLine();
+// A line entry (of a number, or of text) starts or stops reading keys: the host is told,
+// with the prompt's line.
+void SetLineEntryActive(bool active, bool number = false);
 // Plain character output for the run-control messages.
 void PrintPlain(std::string_view text);
 

@@ -114,12 +114,14 @@ class Host {
   // redirected output receives, given whether or not output is redirected, each line
   // without its line end, for a transcript a screen reader reads. `open` marks a line
   // not yet ended: the prompt a line entry stands on, given when the entry starts
-  // reading keys; the whole line follows when it ends. Hosts without one ignore it.
+  // reading keys, or a message that waits for a key, given before the wait; the whole
+  // line follows when it ends. Hosts without one ignore it.
   virtual void TranscriptLine(std::string_view utf8, bool open) = 0;
   // Game thread, never blocks. A line entry started (true) or stopped (false) reading
   // typed keys, so a host whose keyboard comes and goes (a touch screen's) can offer
-  // it; the stop comes before the run's end or a break's report. Others ignore it.
-  virtual void LineEntryActive(bool active) = 0;
+  // it, with digits for a number (`number`: an answer) or letters otherwise (a name);
+  // the stop comes before the run's end or a break's report. Others ignore it.
+  virtual void LineEntryActive(bool active, bool number) = 0;
 
   // Keyboard thread, never blocks. A cursor-block arrow went down while the arrow keys
   // are trapped and the player has not chosen that the cursor arrows steer: a host may
@@ -131,6 +133,13 @@ class Host {
   // the picture of the game's normal end a little before giving the display back, when
   // input and output are both the console.
   virtual bool KeepsLastPicture() { return false; }
+
+  // Game thread, never blocks. The game paused at the pause key (true) or went on
+  // (false), so a host can say so.
+  virtual void PauseChanged(bool /*paused*/) {}
+  // Game thread, never blocks. The game trapped the keypad's arrow keys: the bonus game
+  // runs from now until the run's end.
+  virtual void ArrowKeysTrapped() {}
 };
 
 }  // namespace quorvane::host

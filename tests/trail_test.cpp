@@ -312,6 +312,13 @@ TEST(Trail, APauseInTheDelayHoldsTheGameThere) {
   // Steps 11 to 400 start afresh after the pause.
   EXPECT_NEAR(static_cast<double>(trail.host.now()),
               static_cast<double>(resumed + 390 * kStep + kBurst), 2.0 * kMs);
+  // The host hears that the arrows are trapped once, as the bonus game starts, and of
+  // the pause and its end (the page pauses a hidden page's bonus game by them).
+  std::vector<std::string> told;
+  for (const std::string& n : trail.host.notices()) {
+    if (n == "arrows trapped" || n == "paused" || n == "going on") told.push_back(n);
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{"arrows trapped", "paused", "going on"}));
 }
 
 // After the break key in the bonus game, "Hit any key to return to system" ends on any

@@ -43,8 +43,8 @@ TEST(Transcript, EachPromptOfARepromptedEntryIsAnEntryOfItsOwn) {
     console::LineInputNumber("What does ?=");
   });
   EXPECT_EQ(run.host.notices(),
-            (Notices{"open What does ?=? ", "entry on", "entry off", "line What does ?=? x",
-                     "line ", "line Redo from start", "open What does ?=? ", "entry on",
+            (Notices{"open What does ?=? ", "number entry on", "entry off", "line What does ?=? x",
+                     "line ", "line Redo from start", "open What does ?=? ", "number entry on",
                      "entry off", "line What does ?=? 7"}));
 }
 
@@ -61,7 +61,36 @@ TEST(Transcript, ABreakInAnEntryStopsItBeforeTheReport) {
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.host.notices(),
             (Notices{"open What is your name? ", "entry on", "entry off",
-                     "line What is your name? ab*Break*", "line Hit any key to return to system"}));
+                     "line What is your name? ab*Break*", "open Hit any key to return to system",
+                     "line Hit any key to return to system"}));
+}
+
+// "Hit any key" is read while it waits, before the key that ends it.
+TEST(Transcript, HitAnyKeyIsGivenBeforeItsKey) {
+  ConsoleRun run;
+  run.host.PressAt(1 * kSecond, BreakKey());
+  run.Run([] {
+    console::SetScreenMode(console::kPlayMode);
+    console::LineInput("What is your name");
+  });
+  ASSERT_TRUE(run.ended);
+  const Notices seen = run.host.notices();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[seen.size() - 2], "open Hit any key to return to system");
+}
+
+// The host hears of a pause and of its end, once each, in a line entry and in a wait.
+TEST(Transcript, APauseAndItsEndAreTold) {
+  ConsoleRun run;
+  run.host.PressAt(1 * kSecond, PauseKey());
+  run.host.PressAt(2 * kSecond, Char('5'));  // ends the pause, enters nothing
+  Type(run, "7\r", 3 * kSecond);
+  run.Run([] {
+    console::SetScreenMode(console::kPlayMode);
+    EXPECT_EQ(console::LineInputNumber("What does ?="), 7.0f);
+  });
+  EXPECT_EQ(run.host.notices(), (Notices{"open What does ?=? ", "number entry on", "paused",
+                                         "going on", "entry off", "line What does ?=? 7"}));
 }
 
 TEST(Transcript, RedirectedInputIsNoEntryFromTheKeyboard) {

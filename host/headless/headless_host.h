@@ -72,9 +72,11 @@ class HeadlessHost final : public Host {
   void TranscriptLine(std::string_view utf8, bool open) override {
     notices_.push_back((open ? "open " : "line ") + std::string(utf8));
   }
-  void LineEntryActive(bool active) override {
-    notices_.push_back(active ? "entry on" : "entry off");
+  void LineEntryActive(bool active, bool number) override {
+    notices_.push_back(!active ? "entry off" : number ? "number entry on" : "entry on");
   }
+  void PauseChanged(bool paused) override { notices_.push_back(paused ? "paused" : "going on"); }
+  void ArrowKeysTrapped() override { notices_.push_back("arrows trapped"); }
 
  private:
   void DeliverDue();

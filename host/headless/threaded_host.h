@@ -49,7 +49,7 @@ class ThreadedHost final : public Host {
   long ReadInput(uint8_t*, size_t) override { return 0; }
   void WriteOutput(std::string_view utf8) override;
   void TranscriptLine(std::string_view, bool) override {}
-  void LineEntryActive(bool) override {}
+  void LineEntryActive(bool, bool) override {}
 
  private:
   std::atomic<KeyboardSink*> sink_{nullptr};

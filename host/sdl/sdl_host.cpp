@@ -140,7 +140,7 @@ class SdlHost final : public Host {
   // The window shows the text; it keeps no transcript and its keyboard is always there. A
   // controller's south button is Enter while an entry reads keys.
   void TranscriptLine(std::string_view, bool) override {}
-  void LineEntryActive(bool active) override { controllers_.LineEntryActive(active); }
+  void LineEntryActive(bool active, bool) override { controllers_.LineEntryActive(active); }
   // The event thread: the first cursor arrow the trail ignores says how to steer.
   void CursorArrowsIgnored() override {
     if (arrows_hint_given_.exchange(true)) return;

@@ -82,24 +82,28 @@ class WebHost final : public Host {
   TimeOfDay LocalTime() override;
   void WaitUntil(uint64_t deadline_ns, bool watch_input) override;
   void Wake() override;
-  void Beep() override {
-    MAIN_THREAD_ASYNC_EM_ASM({
-      if (Module.quorvaneBeep) Module.quorvaneBeep();
-    });
-  }
+  // Beeps collapse into one waiting call, as the desktop's pending beep: a paste that
+  // overflows the key buffer asks for one per key.
+  void Beep() override { NotifyOnce(beep_notified_, "quorvaneBeep"); }
   // The page is the console: nothing is redirected.
   bool InputRedirected() override { return false; }
   bool OutputRedirected() override { return false; }
   long ReadInput(uint8_t*, size_t) override { return 0; }
   void WriteOutput(std::string_view) override {}
   void TranscriptLine(std::string_view utf8, bool open) override;
-  void LineEntryActive(bool active) override;
+  void LineEntryActive(bool active, bool number) override;
+  void CursorArrowsIgnored() override {
+    NotifyOnce(arrows_notified_, "quorvaneCursorArrowsIgnored");
+  }
+  void PauseChanged(bool paused) override;
+  void ArrowKeysTrapped() override;
   // The page keeps the last picture on its canvas by itself: the run ends at once.
   bool KeepsLastPicture() override { return true; }
 
   // Page thread.
   WebKeyboard& keyboard() { return keyboard_; }
   bool line_entry_active() const { return line_entry_.load(); }
+  bool line_entry_number() const { return line_entry_number_.load(); }
   const char* TakeTranscript();
   // The entry's state, once told: a later change tells the page again.
   bool TakeLineEntry() {
@@ -107,6 +111,9 @@ class WebHost final : public Host {
     return line_entry_.load();
   }
   const PageFrame* TakeFrame();
+  // The page took the beep, or the hint's notice: the next one notifies again.
+  void TookBeep() { beep_notified_.store(false); }
+  void TookCursorArrowsIgnored() { arrows_notified_.store(false); }
 
   // Game thread, at the end of the run.
   void NotifyEnded(std::string failure);
@@ -130,6 +137,9 @@ class WebHost final : public Host {
   std::atomic<bool> line_entry_{false};
   std::atomic<bool> transcript_notified_{false};
   std::atomic<bool> line_entry_notified_{false};
+  std::atomic<bool> line_entry_number_{false};
+  std::atomic<bool> beep_notified_{false};
+  std::atomic<bool> arrows_notified_{false};
   std::atomic<double> last_change_ms_{0.0};
 
   // Game thread only: whether the display is wanted, as last said.
@@ -297,9 +307,25 @@ const char* WebHost::TakeTranscript() {
   return page_transcript_.c_str();
 }
 
-void WebHost::LineEntryActive(bool active) {
+void WebHost::LineEntryActive(bool active, bool number) {
+  line_entry_number_.store(number);
   line_entry_.store(active);
   NotifyOnce(line_entry_notified_, "quorvaneLineEntryChanged");
+}
+
+// Human paced, and in order: each reaches the page as a call of its own.
+void WebHost::PauseChanged(bool paused) {
+  MAIN_THREAD_ASYNC_EM_ASM(
+      {
+        if (Module.quorvanePaused) Module.quorvanePaused($0 != 0);
+      },
+      paused ? 1 : 0);
+}
+
+void WebHost::ArrowKeysTrapped() {
+  MAIN_THREAD_ASYNC_EM_ASM({
+    if (Module.quorvaneArrowKeysTrapped) Module.quorvaneArrowKeysTrapped();
+  });
 }
 
 void WebHost::NotifyEnded(std::string failure) {
@@ -356,21 +382,35 @@ EMSCRIPTEN_KEEPALIVE int quorvane_key(const char* code, const char* key, int fla
   return static_cast<int>(host->keyboard().Key(event));
 }
 
-EMSCRIPTEN_KEEPALIVE void quorvane_text(const char* utf8) {
-  if (quorvane::host::WebHost* host = g_host.load(); host && utf8) host->keyboard().Text(utf8);
+// `length` bytes of UTF-8, taken whole: a NUL among them is a character like any other.
+EMSCRIPTEN_KEEPALIVE void quorvane_text(const char* utf8, int length) {
+  if (quorvane::host::WebHost* host = g_host.load(); host && utf8 && length > 0) {
+    host->keyboard().Text(std::string_view(utf8, static_cast<size_t>(length)));
+  }
 }
 
-// 1 while a line entry reads typed keys: a tap on the picture then brings up the
-// device's keyboard.
+// While a line entry reads typed keys, 1 for text (a name) and 2 for a number (an
+// answer), else 0: a tap on the picture then brings up the device's keyboard.
 EMSCRIPTEN_KEEPALIVE int quorvane_line_entry_active() {
   quorvane::host::WebHost* host = g_host.load();
-  return host && host->line_entry_active() ? 1 : 0;
+  if (!host || !host->line_entry_active()) return 0;
+  return host->line_entry_number() ? 2 : 1;
 }
 
 // The same, in answer to the page's notice of a change.
 EMSCRIPTEN_KEEPALIVE int quorvane_take_line_entry() {
   quorvane::host::WebHost* host = g_host.load();
-  return host && host->TakeLineEntry() ? 1 : 0;
+  if (!host || !host->TakeLineEntry()) return 0;
+  return host->line_entry_number() ? 2 : 1;
+}
+
+// The page took a beep's notice, or the cursor arrows' hint's: the next notifies again.
+EMSCRIPTEN_KEEPALIVE void quorvane_took_beep() {
+  if (quorvane::host::WebHost* host = g_host.load()) host->TookBeep();
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvane_took_cursor_arrows_ignored() {
+  if (quorvane::host::WebHost* host = g_host.load()) host->TookCursorArrowsIgnored();
 }
 
 // The transcript lines since the last call, as TranscriptLine gives them ("0" or "1",

@@ -23,7 +23,22 @@ const readRows = makeReader(reference.font8x16);
 const { check, runCases, open } = suite(build);
 
 const frameOf = (page) => page.evaluate(() => window.quorvane.frame());
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The game paused (or went on), as it tells the page.
+const waitPaused = (page, want) => poll(`the game ${want ? 'paused' : 'going on'}`, async () => {
+  const paused = await page.evaluate(() => quorvane.paused);
+  return { ok: paused === want, seen: paused };
+});
+
+// "Hit any key" takes keys only after a short settling moment: a key until the run ends.
+async function hitAnyKey(page) {
+  await poll('the end after "Hit any key"', async () => {
+    if (await page.evaluate(() => quorvane.ended)) return { ok: true };
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => quorvane.ended, null, { timeout: 300 }).catch(() => {});
+    return { ok: await page.evaluate(() => quorvane.ended), seen: 'not ended' };
+  });
+}
 
 async function waitFrame(page, name) {
   const want = reference[name];
@@ -106,18 +121,30 @@ async function toNamePrompt(page) {
   await waitRow(page, 0, 'What is your name?');
 }
 
+// The run's end: the panel under the picture, never over it, Break and Pause gone, and
+// the last picture still on the canvas, whole.
 async function ended(page) {
   await poll('the end of the run', async () => {
     const s = await page.evaluate(() => ({ ended: quorvane.ended, shown: quorvane.shown }));
     return { ok: s.ended && !s.shown, seen: JSON.stringify(s) };
   });
-  const panel = await page.evaluate(() => ({
-    text: document.getElementById('ended-text').textContent,
-    visible: getComputedStyle(document.getElementById('ended')).display !== 'none',
-    black: /^0+$/.test(quorvane.picture().pixels),
-  }));
+  const panel = await page.evaluate(() => {
+    const box = (id) => document.getElementById(id).getBoundingClientRect();
+    const shown = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
+    const picture = box('picture'), panel = box('ended');
+    return {
+      text: document.getElementById('ended-text').textContent,
+      visible: shown('ended'),
+      apart: panel.top >= picture.bottom || panel.left >= picture.right,
+      controls: shown('break') || shown('pause'),
+      kept: quorvane.picture().pixels === quorvane.frame().pixels && !/^0+$/.test(quorvane.frame().pixels),
+      sizes: `${quorvane.picture().width}x${quorvane.picture().height} for ${quorvane.frame().width}x${quorvane.frame().height}`,
+    };
+  });
   check(panel.visible && panel.text === 'The game has ended.', 'the end panel says the game has ended');
-  check(panel.black, 'the picture is given back: the canvas is black');
+  check(panel.apart, 'the end panel stands below the picture, not over it');
+  check(!panel.controls, 'Break and Pause are gone after the end');
+  check(panel.kept, `the last picture stays on the canvas, whole (${panel.sizes})`);
 }
 
 async function quizRun(context, url) {
@@ -158,6 +185,8 @@ async function quizRun(context, url) {
   await doubledIsSharp('at a device pixel ratio of 2', cdp);
   await cdp.send('Emulation.clearDeviceMetricsOverride');
   await cdp.detach();
+  // Playwright takes a size it set before as no change: another size first.
+  await page.setViewportSize({ width: 640, height: 500 });
   await page.setViewportSize({ width: 640, height: 520 });
 
   await page.keyboard.press('Space');
@@ -204,9 +233,9 @@ async function quizRun(context, url) {
   let typed = '';
   for (const [how, pause] of pauses) {
     await pause();
-    await sleep(200);
+    await waitPaused(page, true);
     await page.keyboard.press('Digit5');
-    await sleep(200);
+    await waitPaused(page, false);
     await page.keyboard.press('Digit7');
     typed += '7';
     const rows = await waitRow(page, 6, `What does ?=? ${typed}`);
@@ -217,8 +246,7 @@ async function quizRun(context, url) {
   await waitRow(page, 6, `What does ?=? ${typed}*Break*`);
   await waitRow(page, 7, 'Hit any key to return to system');
   check(true, 'Ctrl+Pause is the break key: "*Break*"');
-  await sleep(500);
-  await page.keyboard.press('Space');
+  await hitAnyKey(page);
   await ended(page);
   await page.close();
 }
@@ -237,11 +265,29 @@ async function breakRun(context, url) {
   await waitFullScreen(true);
   await page.keyboard.press('Alt+Enter');
   await waitFullScreen(false);
+  const label = () => page.evaluate(() => document.getElementById('fullscreen').textContent);
   await page.click('#fullscreen');
   await waitFullScreen(true);
+  await poll('the button saying it leaves full screen', async () => {
+    const l = await label();
+    return { ok: l === 'Leave full screen', seen: l };
+  });
   await page.click('#fullscreen');
   await waitFullScreen(false);
+  await poll('the button saying it goes full screen', async () => {
+    const l = await label();
+    return { ok: l === 'Full screen', seen: l };
+  });
+  check(true, 'the full-screen button says which way it goes');
   check(true, 'Alt+Enter and the full-screen button toggle full screen');
+  // The browser keeps its zoom keys: the game sees none of them.
+  await page.evaluate(() => {
+    window.zoomKept = [];
+    window.addEventListener('keydown', (e) => { if (e.ctrlKey && e.key !== 'Control') window.zoomKept.push(!e.defaultPrevented); });
+  });
+  for (const k of ['Control+Equal', 'Control+Minus', 'Control+Digit0']) await page.keyboard.press(k);
+  const kept = await page.evaluate(() => window.zoomKept);
+  check(kept.length === 3 && kept.every(Boolean), `Ctrl+plus, Ctrl+minus and Ctrl+0 stay the browser's (${kept})`);
   // The entry refuses the cursor's up arrow with a beep.
   await page.keyboard.press('ArrowUp');
   const beeped = await poll('the beep', async () => {
@@ -251,8 +297,7 @@ async function breakRun(context, url) {
   check(beeped.ok, 'a refused key beeps, through the audio output');
   await page.keyboard.press('Control+ScrollLock');
   await waitFrame(page, 'break');
-  await sleep(500);  // "Hit any key" listens after a short settling moment
-  await page.keyboard.press('Space');
+  await hitAnyKey(page);
   await ended(page);
 
   await page.click('#new-run');
@@ -264,8 +309,22 @@ async function breakRun(context, url) {
   await toNamePrompt(page);
   check(true, 'the end panel\'s button starts a new run');
   await page.click('#break');
+  const armed = await page.evaluate(() => ({ label: document.getElementById('break').textContent, ended: quorvane.ended }));
+  const rows = readRows(await frameOf(page));
+  check(armed.label === 'Press again to break' && rows[0] === 'What is your name?' && !rows[1],
+        `one press of Break asks for a second (${armed.label}) and breaks nothing`);
+  // Unanswered, the first press lapses: the next one asks again.
+  await poll('the Break button lapsing', async () => {
+    const label = await page.evaluate(() => document.getElementById('break').textContent);
+    return { ok: label === 'Break', seen: label };
+  }, 6000);
+  await page.click('#break');
+  const again = await page.evaluate(() => document.getElementById('break').textContent);
+  check(again === 'Press again to break' && readRows(await frameOf(page))[0] === 'What is your name?',
+        'a press of Break after the first lapsed asks again');
+  await page.click('#break');
   await waitFrame(page, 'break');
-  check(true, 'the break button breaks');
+  check(true, 'the break button\'s second press breaks');
   await page.close();
 }
 
@@ -294,7 +353,12 @@ async function trailRun(context, url) {
       });
       return { ok: c === canvas, seen: c };
     });
-    await sleep(200);
+    // Two more frames of the trail drawn at this size.
+    const drawn = await page.evaluate(() => quorvane.framesDrawn);
+    await poll('the trail drawn at this size', async () => {
+      const n = await page.evaluate(() => quorvane.framesDrawn);
+      return { ok: n >= drawn + 2, seen: n - drawn };
+    });
     const same = await page.evaluate(() => {
       const canvas = document.getElementById('picture');
       const context = canvas.getContext('2d');

@@ -28,6 +28,9 @@ const readRows = makeReader(reference.font8x16);
 
 const { check, runCases, open } = suite(build);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The touches given have been handled and what they did is on the screen: the page's
+// handlers ran before the touch's dispatch returned, and two animation frames have gone.
+const settled = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 const frameOf = (page) => page.evaluate(() => window.quorvane.frame());
 
 const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
@@ -116,6 +119,11 @@ async function compose(cdp, steps) {
   await cdp.send('Input.insertText', { text: steps[steps.length - 1] });
 }
 
+// What the device's keyboard is asked for: the field's type and input mode.
+const fieldKind = (page) => page.evaluate(() => {
+  const f = document.getElementById('typing');
+  return `${f.type}/${f.getAttribute('inputmode') || ''}`;
+});
 const typingFocused = (page) => page.evaluate(() => document.activeElement === document.getElementById('typing'));
 
 // Taps the picture during an entry: the device's keyboard comes up (the field has focus).
@@ -168,7 +176,7 @@ async function noScroll(cdp, page, what) {
   }
   await tap(cdp, page, '#picture');
   await tap(cdp, page, '#picture');
-  await sleep(300);
+  await settled(page);
   const s = await page.evaluate(() => ({
     x: scrollX, y: scrollY, top: document.scrollingElement.scrollTop,
     scale: visualViewport.scale, offset: visualViewport.offsetTop,
@@ -237,6 +245,10 @@ async function round(cdp, page, wrong) {
   const answer = fourthTerm(level, terms);
   const typed = Number.isFinite(answer) ? typedForm(wrong ? answer + 1 : answer) : '1';
   await bringUpKeyboard(cdp, page);
+  if (wrong) {
+    const kind = await fieldKind(page);
+    check(kind === 'number/', `an answer brings up a number field's keyboard, with digits, point and minus (${kind})`);
+  }
   await softType(cdp, typed);
   await waitRow(page, 6, `What does ?=? ${typed}`);
   await softEnter(cdp);
@@ -256,7 +268,7 @@ async function portraitRun(context, url) {
     const p = document.getElementById('picture');
     return !p.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
   });
-  await sleep(800);
+  await settled(page);
   check(await sameAs(page, 'title') && !(await typingFocused(page)),
         'a tap on the picture outside an entry does nothing: the title stays, no keyboard comes up');
   check(longPress, 'a long press\'s menu is refused over the picture');
@@ -278,6 +290,8 @@ async function portraitRun(context, url) {
   const [fieldBox, pictureBox] = [await box(page, '#typing'), await box(page, '#picture')];
   check(field === 'off,off,off,false' && fieldBox.top >= pictureBox.bottom,
         `the field typed into lies off the picture, with no correction, capitals or suggestions (${field})`);
+  const nameKind = await fieldKind(page);
+  check(nameKind === 'text/text', `the name brings up the letters (${nameKind})`);
   await softType(cdp, 'Zox');
   await waitRow(page, 0, 'What is your name? Zox');
   await softBackspace(cdp);
@@ -296,7 +310,7 @@ async function portraitRun(context, url) {
   // The briefing waits for a key: a tap on the picture is none, the keypad's is.
   const briefing = await waitRow(page, 12, 'Press any key to continue');
   await tap(cdp, page, '#picture');
-  await sleep(500);
+  await settled(page);
   check(JSON.stringify(readRows(await frameOf(page))) === JSON.stringify(briefing) && !(await typingFocused(page)),
         'a tap on the picture at the key wait does nothing');
   await noScroll(cdp, page, 'portrait');
@@ -344,12 +358,15 @@ async function portraitRun(context, url) {
 
   // The same two keys at once, as the desktop takes two keys in one delay: the game
   // paused, 6 and 2 together, then the pause ended: Right, the lower key number, wins.
+  // Still: no change over 150 ms, 15 steps of the trail (a lower bound, not a wait).
   const still = async () => {
     const a = await frameOf(page);
     await sleep(150);
     return a.pixels === (await frameOf(page)).pixels;
   };
   await tap(cdp, page, '#pause');
+  const highlighted = await page.evaluate(() => getComputedStyle(document.getElementById('pause')).backgroundColor);
+  check(highlighted === 'rgb(51, 51, 51)', `the tapped Pause button keeps no highlight (${highlighted})`);
   await poll('the trail paused', async () => ({ ok: await still(), seen: 'still moving' }));
   await touch(cdp, [{ ...six, id: 1 }, { ...two, id: 2 }]);
   await touch(cdp, []);
@@ -363,6 +380,10 @@ async function portraitRun(context, url) {
   });
   const end = await transcript(page);
   check(end[end.length - 1] === 'Game Over!!!', 'the whole game is played by touch: "Game Over!!!" ends it');
+  const again = await box(page, '#new-run');
+  const picture = await box(page, '#picture');
+  check(again.width >= 44 && again.height >= 44 && again.top >= picture.bottom,
+        `"Play again" is sized for a finger (${again.width}x${again.height}) and stands below the picture`);
   await page.close();
 }
 

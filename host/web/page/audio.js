@@ -1,19 +1,25 @@
 // The beep: a short 800 Hz tone. The audio context starts with the first key (the
-// browser allows sound only after one) and sleeps between beeps.
+// browser allows sound only after one) and sleeps between beeps. Beeps that come while
+// a tone sounds or is starting are that tone, as the desktop's pending beep: a paste
+// that overflows the key buffer asks for thousands.
 let audio = null;
 let audioIdle = 0;
+let sounding = false;  // a tone is starting or sounding
+const kToneSeconds = 0.12;
 
 // What tests and the benchmarks read.
 export const stats = {
-  beeps: 0,  // beeps the game asked for
-  tones: 0,  // tones that went to the audio output
+  beeps: 0,      // beeps the game asked for
+  tones: 0,      // tones that went to the audio output
+  mostAtOnce: 0, // the most tones sounding together
 };
+let atOnce = 0;
 
 export function startAudio() {
   if (audio) return;
   try {
     audio = new AudioContext();
-    audio.suspend();
+    audio.suspend().catch(() => {});
   } catch (e) {
     audio = null;
   }
@@ -21,19 +27,28 @@ export function startAudio() {
 
 export function beep() {
   stats.beeps++;
-  if (!audio) return;
+  if (!audio || sounding) return;
+  sounding = true;
   clearTimeout(audioIdle);
   audio.resume().then(() => {
     stats.tones++;
+    stats.mostAtOnce = Math.max(stats.mostAtOnce, ++atOnce);
     const tone = audio.createOscillator();
     const gain = audio.createGain();
     tone.type = 'square';
     tone.frequency.value = 800;
     gain.gain.value = 0.15;
     tone.connect(gain).connect(audio.destination);
+    tone.onended = () => {
+      atOnce--;
+      sounding = false;
+      tone.disconnect();
+      audioIdle = setTimeout(() => audio.suspend().catch(() => {}), 300);
+    };
     const now = audio.currentTime;
     tone.start(now);
-    tone.stop(now + 0.12);
-    audioIdle = setTimeout(() => audio.suspend(), 300);
+    tone.stop(now + kToneSeconds);
+  }).catch(() => {
+    sounding = false;  // no sound to be had: the game goes on silent
   });
 }

@@ -13,6 +13,7 @@ let ended = false;
 let failure = '';
 
 // The game runs and takes keys: its functions are there and the run has not ended.
+let runtimeReady = false;  // the module's functions work
 export const running = () => started && !ended;
 export const hasEnded = () => ended;
 export const failureText = () => failure;
@@ -42,12 +43,14 @@ export function typeText(text) {
   const size = module.lengthBytesUTF8(text) + 1;
   const at = module._malloc(size);
   module.stringToUTF8(text, at, size);
-  module._quorvane_text(at);
+  module._quorvane_text(at, size - 1);  // whole: a NUL in it is a character too
   module._free(at);
 }
 
+// Before the module's runtime is there its functions are stand-ins that fail: no key
+// can be held yet either.
 export function releaseKeys() {
-  if (module && module._quorvane_release_keys) module._quorvane_release_keys();
+  if (runtimeReady) module._quorvane_release_keys();
 }
 export function pressBreak() {
   if (running()) module._quorvane_press_break();
@@ -75,26 +78,68 @@ export function lastChangeAt() {
   return module && module._quorvane_last_change_ms ? module._quorvane_last_change_ms() - performance.timeOrigin : 0;
 }
 
-export const lineEntryActive = () => running() && module._quorvane_line_entry_active() !== 0;
-export const takeLineEntry = () => module._quorvane_take_line_entry() !== 0;
+// The line entry reading keys: 0 none, 1 text (a name), 2 a number (an answer).
+export const lineEntryKind = () => (running() ? module._quorvane_line_entry_active() : 0);
+export const lineEntryActive = () => lineEntryKind() !== 0;
+export const takeLineEntry = () => module._quorvane_take_line_entry();
+
+// The arrow-keys setting: whether the cursor block's arrows steer as the keypad's
+// 8, 4, 6 and 2. Kept until the module's runtime is there, then given at once.
+let steer = false;
+export function setCursorArrowsSteer(on) {
+  steer = on;
+  if (runtimeReady) module._quorvane_set_cursor_arrows_steer(on ? 1 : 0);
+}
 
 // The lines printed since the last take: records of "1" (the line stays open for an
 // entry) or "0", then the text, each ended by a newline.
 export const takeTranscript = () => module.UTF8ToString(module._quorvane_take_transcript());
 
+// How long the game may take from its start to its first frame before the page says it
+// could not start: a worker that never answers leaves nothing else to go by.
+const kStartMs = 10000;
+let framed = false;
+let watchdog = 0;
+let failWith = null;  // ends the run with a failure's one line
+
 // Loads the game's build, ready to run: `handlers` are frameReady(), beep(),
-// transcriptReady(), lineEntryChanged(), and ended(failure) once, with '' for a run
-// that ended as the game ends it; progress(fraction) follows the download of the
-// game's code, given its size in bytes where the page knows it (a server that
-// compresses names only the compressed size): a promise of a map of file names to sizes.
+// transcriptReady(), lineEntryChanged(), paused(on), arrowKeysTrapped(),
+// cursorArrowsIgnored(), and ended(failure) once, with '' for a run that ended as the
+// game ends it; progress(fraction) follows the download of the game's code, given its
+// size in bytes where the page knows it (a server that compresses names only the
+// compressed size): a promise of a map of file names to sizes.
 // Answers a promise of the module ready.
 export function load(handlers, progress, sizes = Promise.resolve({})) {
   const end = (why) => {
     if (ended) return;
     ended = true;
     failure = why || '';
+    clearTimeout(watchdog);
     handlers.ended(failure);
   };
+  failWith = end;
+  // A failure anywhere in the game's scripts (a worker that could not load, a runtime
+  // abort) ends the run with one line, not a frozen picture.
+  const failed = (what) => end('The game stopped: ' + what);
+  window.addEventListener('error', (e) => {
+    failed(e.error instanceof Error ? e.error.message : 'a part of it could not be loaded.');
+  });
+  // A worker's failure (its script refused, an error inside it) reaches only the Worker
+  // object: the game's worker is watched from its start.
+  if (threaded && typeof Worker === 'function') {
+    const Native = Worker;
+    self.Worker = class extends Native {
+      constructor(...args) {
+        super(...args);
+        this.addEventListener('error', (e) => {
+          end('The game could not start: ' + (e.message || 'its worker could not be loaded.'));
+        });
+      }
+    };
+  }
+  window.addEventListener('unhandledrejection', (e) => {
+    failed(e.reason && e.reason.message ? e.reason.message : String(e.reason));
+  });
   // The options object becomes the module: its callbacks are there before main runs.
   const options = {
     locateFile: (path) => path,
@@ -105,8 +150,28 @@ export function load(handlers, progress, sizes = Promise.resolve({})) {
           (error) => end('The game could not be loaded: ' + error.message));
       return {};
     },
-    quorvaneFrameReady: handlers.frameReady,
-    quorvaneBeep: handlers.beep,
+    quorvaneFrameReady: () => {
+      if (!framed) {
+        framed = true;
+        clearTimeout(watchdog);
+      }
+      handlers.frameReady();
+    },
+    quorvaneBeep: () => {
+      module._quorvane_took_beep();
+      handlers.beep();
+    },
+    quorvanePaused: handlers.paused,
+    quorvaneArrowKeysTrapped: handlers.arrowKeysTrapped,
+    quorvaneCursorArrowsIgnored: () => {
+      module._quorvane_took_cursor_arrows_ignored();
+      handlers.cursorArrowsIgnored();
+    },
+    onRuntimeInitialized: () => {
+      runtimeReady = true;
+      setCursorArrowsSteer(steer);
+    },
+    onAbort: (what) => failed(what || 'the module aborted'),
     quorvaneTranscriptReady: handlers.transcriptReady,
     quorvaneLineEntryChanged: handlers.lineEntryChanged,
     quorvaneEnded: end,
@@ -154,5 +219,6 @@ async function instantiate(url, imports, progress, sizes) {
 export function run() {
   if (started || ended || !module || !module.callMain) return;
   started = true;
+  watchdog = setTimeout(() => failWith('The game could not start: it did not answer.'), kStartMs);
   module.callMain([]);
 }

@@ -1,7 +1,30 @@
 // The keyboard: every key event goes to the game's keyboard map first.
 import * as game from './game.js';
 import { startAudio } from './audio.js';
-import { toggleFullScreen } from './controls.js';
+import { toggleFullScreen, isPaused, showNote } from './controls.js';
+
+// The browser's zoom keys stay the browser's: Ctrl with plus, minus or 0.
+function isZoomKey(e) {
+  return (e.ctrlKey || e.metaKey) && !e.altKey &&
+      (['+', '=', '-', '_', '0'].includes(e.key) ||
+       ['Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'Numpad0'].includes(e.code));
+}
+
+// The bonus game runs (the arrow keys are trapped) from this notice to the run's end.
+let bonusGame = false;
+export function arrowKeysTrapped() {
+  bonusGame = true;
+}
+
+// Hidden while the trail or the burst runs, the game is paused by its own pause key, as
+// a player would pause it; the next key goes on, as after any pause. Elsewhere the pause
+// key would end a timed wait (the title's), so nothing is pressed there.
+function hidden() {
+  game.releaseKeys();
+  if (!bonusGame || isPaused() || !game.running()) return;
+  game.pressPause();
+  showNote('Paused while the page was hidden. Press a key to go on.');
+}
 
 function keyFlags(e, down) {
   const state = (name) => (e.getModifierState ? e.getModifierState(name) : false);
@@ -22,6 +45,7 @@ export function keyEvent(code, key, flags) {
 export const typeText = (text) => game.typeText(text);
 
 function onKey(e, down) {
+  if (down && isZoomKey(e)) return;
   const use = keyEvent(e.code || '', e.key || '', keyFlags(e, down));
   if (use === 0) return;
   e.preventDefault();
@@ -34,5 +58,5 @@ export function listen() {
   window.addEventListener('keydown', (e) => onKey(e, true), true);
   window.addEventListener('keyup', (e) => onKey(e, false), true);
   window.addEventListener('blur', game.releaseKeys);
-  document.addEventListener('visibilitychange', () => { if (document.hidden) game.releaseKeys(); });
+  document.addEventListener('visibilitychange', () => { if (document.hidden) hidden(); });
 }

@@ -1,25 +1,41 @@
 // The console's printed text, line by line as redirected output gets it, in a live
-// region beside the picture: what a screen reader reads aloud.
+// region beside the picture: what a screen reader reads aloud. Each line is read once,
+// when it is printed: an open line (a prompt, "Hit any key") when it appears, and at
+// its end only what was added to it (what was typed).
 import { takeTranscript } from './game.js';
 
 const log = document.getElementById('transcript');
 const kKept = 300;  // lines; the oldest go
-let open = null;    // the line an entry stands on, until it ends
+let open = null;    // the line an entry or a key wait stands on, until it ends
 
-function line(text, isOpen) {
-  if (open) {
-    // The next line given is that line, ended.
-    open.textContent = text;
-    open = null;
-    if (!isOpen) return;
-  }
-  if (text === '' && !isOpen) return;  // an empty row says nothing
+function add(text) {
   const item = document.createElement('div');
   item.textContent = text;
   log.appendChild(item);
-  if (isOpen) open = item;
   while (log.childElementCount > kKept) log.firstElementChild.remove();
+  return item;
 }
+
+function line(text, isOpen) {
+  if (open) {
+    // The next line given is that line, ended (or given again, open): only its new
+    // part is added, so the part already read is not read again.
+    const shown = open.textContent;
+    if (text.startsWith(shown)) {
+      if (text.length > shown.length) open.appendChild(document.createTextNode(text.slice(shown.length)));
+    } else {
+      open.textContent = text;
+    }
+    if (!isOpen) open = null;
+    return;
+  }
+  if (text === '' && !isOpen) return;  // an empty row says nothing
+  const item = add(text);
+  if (isOpen) open = item;
+}
+
+// The page's own news (a pause, its end, the hint): read as lines of their own.
+export const say = (text) => { add(text); };
 
 export function transcriptReady() {
   for (const r of takeTranscript().split('\n')) if (r) line(r.slice(1), r[0] === '1');

@@ -7,6 +7,7 @@ import * as touch from './touch.js';
 import * as controls from './controls.js';
 import * as live from './live.js';
 import * as audio from './audio.js';
+import * as gamepad from './gamepad.js';
 import * as cover from './cover.js';
 
 // What tests and the benchmarks read.
@@ -22,6 +23,8 @@ window.quorvane = {
   get lastFrameReadyAt() { return picture.stats.lastFrameReadyAt; },
   get beeps() { return audio.stats.beeps; },
   get tones() { return audio.stats.tones; },
+  get mostTonesAtOnce() { return audio.stats.mostAtOnce; },
+  get paused() { return controls.isPaused(); },
   lastChangeAt: game.lastChangeAt,
   frame: picture.frameRead,
   picture: picture.pictureRead,
@@ -35,6 +38,7 @@ cover.listen();  // first: the key that starts the run goes no further
 keys.listen();
 touch.listen();
 controls.listen();
+gamepad.listen();
 // Laid out: the picture and the controls are shown where they stay.
 document.body.classList.remove('laying-out');
 
@@ -44,10 +48,16 @@ const stamp = fetch('version.json', { cache: 'no-cache' }).then((r) => r.json())
 stamp.then((v) => { window.quorvane.version = v.version || ''; }, () => {});
 
 const ready = game.load({
-  frameReady: picture.frameReady,
+  frameReady: () => {
+    controls.runGoing();
+    picture.frameReady();
+  },
   beep: audio.beep,
   transcriptReady: live.transcriptReady,
   lineEntryChanged: touch.lineEntryChanged,
+  paused: controls.pauseChanged,
+  arrowKeysTrapped: keys.arrowKeysTrapped,
+  cursorArrowsIgnored: controls.cursorArrowsIgnored,
   ended: (failure) => {
     cover.hide();
     controls.showEnded(failure);

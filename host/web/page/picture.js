@@ -26,6 +26,7 @@ let picture = null;
 let pictureWords = null;  // the picture's pixels, little-endian 0xAABBGGRR
 let columns = [], rows = [];
 let direct = false;       // the canvas holds the frame, one pixel a PC pixel
+let kept = false;         // given back at the run's end: the last picture stays, whole
 const rgbOf = kPalette;
 const wordOf = Uint32Array.from(kPalette,
     (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff)) >>> 0);
@@ -34,7 +35,7 @@ let drawScheduled = false;
 
 // What tests and the benchmarks read.
 export const stats = {
-  shown: false,       // the picture is on the canvas (false before it and once given back)
+  shown: false,       // the game has the picture (false before it and once given back)
   framesDrawn: 0,
   firstFrameAt: 0,    // performance.now() when the first picture was drawn
   lastFrameReadyAt: 0,
@@ -125,7 +126,7 @@ function relayout() {
     columns = taps(frameWidth, Math.ceil(width / frameWidth), width);
     rows = taps(frameHeight, Math.ceil(height / frameHeight), height);
   }
-  if (stats.shown) drawArea(0, frameHeight, 0, frameWidth); else blank();
+  if (stats.shown || kept) drawArea(0, frameHeight, 0, frameWidth); else blank();
 }
 
 function blank() {
@@ -241,13 +242,11 @@ function draw() {
     if (!stats.firstFrameAt) stats.firstFrameAt = performance.now();
   }
   if (!visible) {
-    // Given back: the last frame stays one animation frame on the screen first.
-    if (changed || resized) {
-      drawScheduled = true;
-      requestAnimationFrame(draw);
-    } else if (stats.shown) {
+    // Given back at the run's end: the last picture (the burst and "Game Over!!!", a
+    // break's message) stays on the canvas, so the ending is seen.
+    if (stats.shown) {
       stats.shown = false;
-      blank();
+      kept = true;
     }
   }
 }

@@ -79,19 +79,36 @@ export function listen() {
   // sees them; a soft keyboard's keys come unnamed ("Unidentified", key code 229) and
   // their text follows in input or composition events.
   const canvas = document.getElementById('picture');
-  // One space stays in the field, so a Backspace always has something to delete.
-  const kRest = ' ';
+  // One character stays in the field, so a Backspace always has something to delete: a
+  // space, or in a number field (which takes only a number) a 0.
+  let kRest = ' ';
   let composing = false;
   const restore = () => {
     field.value = kRest;
-    field.setSelectionRange(kRest.length, kRest.length);
+    try {
+      field.setSelectionRange(kRest.length, kRest.length);
+    } catch (e) {
+      // a number field has no selection: its caret stays at its end
+    }
   };
   restore();
+  // The device's keyboard for the entry: for an answer the keyboard a number field
+  // brings up, with digits, the point and the minus sign on every device (a decimal
+  // keypad lacks the sign on some, and level 1's answers go down to -29); for the name
+  // the letters.
+  const fitEntry = (kind) => {
+    const number = kind === 2;
+    if (field.type !== (number ? 'number' : 'text')) field.type = number ? 'number' : 'text';
+    if (number) field.removeAttribute('inputmode'); else field.inputMode = 'text';
+    kRest = number ? '0' : ' ';
+  };
 
   canvas.addEventListener('pointerdown', (e) => e.preventDefault());
   canvas.addEventListener('mousedown', (e) => e.preventDefault());
   canvas.addEventListener('pointerup', () => {
-    if (!game.lineEntryActive()) return;  // outside an entry, nothing
+    const kind = game.lineEntryKind();
+    if (kind === 0) return;  // outside an entry, nothing
+    fitEntry(kind);
     restore();
     field.focus({ preventScroll: true });
   });
