@@ -11,7 +11,7 @@ const kDeadZone = 0.5;
 const kSouth = 0, kStart = 9, kUp = 12, kDown = 13, kLeft = 14, kRight = 15;
 // A key the game takes as a key but that types nothing and does nothing in an entry:
 // it ends the title, a key wait or a pause as any key does.
-const kNothingKey = ['F9', 'F9'];
+const kNothingKey = ['F1', 'F1'];
 
 const directions = [
   { code: 'Numpad8', key: 'ArrowUp', on: (b, x, y) => b[kUp] || y < -kDeadZone },
