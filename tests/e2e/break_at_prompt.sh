@@ -6,9 +6,6 @@ wait_window
 wait_output "Made by the Quorvane team" 10
 drive xdotool key Shift_L  # ends the title pause and types nothing
 sleep 0.5
-drive xdotool key ctrl+Pause
-wait_exit 3
-[ "$STATUS" -eq 0 ] || fail "status $STATUS"
-grep -qF "*Break*" "$WORK/out" || fail "no *Break* on standard output"
+break_and_expect_break
 grep -q "Hit any key" "$WORK/out" && fail "waited for a key with output redirected"
 echo "ok: break at the name prompt, status 0"

@@ -18,9 +18,5 @@ wait_output "Press any key to continue" 10
 name=$(entry_of "What is your name")
 [ "${#name}" -eq 255 ] || fail "the entry holds ${#name} characters, not 255"
 [ "$name" = "${letters:0:255}" ] || fail "the entry is not the first 255 letters typed"
-drive xdotool key ctrl+Pause
-wait_exit 3
-[ "$STATUS" -eq 0 ] || fail "status $STATUS"
-grep -qF "*Break*" "$WORK/out" || fail "no *Break* on standard output"
-grep -q "^quorvane:" "$WORK/err" && fail "the game complained on standard error"
+break_and_expect_break
 echo "ok: $count letters, entry of 255, break, status 0"

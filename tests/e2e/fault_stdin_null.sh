@@ -12,9 +12,6 @@ sleep 0.5
 kill -0 "$GAME_PID" 2>/dev/null || fail "the key wait ended without a key"
 drive xdotool key space
 wait_output "Bypass security 1" 10
-drive xdotool key ctrl+Pause
-wait_exit 3
-[ "$STATUS" -eq 0 ] || fail "status $STATUS"
-grep -qF "*Break*" "$WORK/out" || fail "no *Break* on standard output"
+break_and_expect_break
 grep -q "Input past end of file" "$WORK/out" && fail "/dev/null was read as redirected input"
 echo "ok: standard input /dev/null is the console, status 0"

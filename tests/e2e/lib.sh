@@ -187,3 +187,34 @@ skip_name_to_the_end() {
   [ "$STATUS" -eq 0 ] || fail "status $STATUS"
   if grep -q "^quorvane:" "$WORK/err"; then fail "the game complained on standard error"; fi
 }
+
+# break_and_expect_break: presses Ctrl+Break in the window; the game ends within 3 s with
+# status 0, "*Break*" on standard output and no complaint on standard error.
+break_and_expect_break() {
+  drive xdotool key ctrl+Pause
+  wait_exit 3
+  [ "$STATUS" -eq 0 ] || fail "status $STATUS"
+  grep -qF "*Break*" "$WORK/out" || fail "no *Break* on standard output"
+  if grep -q "^quorvane:" "$WORK/err"; then fail "the game complained on standard error"; fi
+}
+
+# wait_until SECONDS WHAT COMMAND...: runs the command every tenth of a second until it
+# succeeds; fails with "WHAT did not happen" after the time, or when the game has ended.
+wait_until() {
+  local limit=$1 what=$2
+  shift 2
+  for _ in $(seq $((limit * 10))); do
+    "$@" && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before $what"
+    sleep 0.1
+  done
+  "$@" || fail "$what did not happen within $limit s"
+}
+
+# colour_count COLOUR GEOMETRY: screenshots the screen and sets COUNT to the number of
+# pixels of COLOUR (as #RRGGBB) in the box GEOMETRY (WxH+X+Y).
+colour_count() {
+  screenshot
+  drive convert "$WORK/shot.png" -crop "$2" +repage "$WORK/box.txt"
+  COUNT=$(grep -c "$1" "$WORK/box.txt" || true)
+}

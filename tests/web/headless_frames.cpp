@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "../harness.h"
-#include "pc/font.h"
 #include "console/keyboard.h"
 #include "game/game.h"
+#include "pc/font.h"
 
 namespace quorvane::testing {
 namespace {
