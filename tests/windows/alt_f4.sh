@@ -3,7 +3,9 @@
 source "$(dirname "$0")/../e2e/lib.sh"
 start_game
 wait_window
-wait_output "What is your name?" 20
+wait_output "Made by the Quorvane team" 20
+drive xdotool key Shift_L  # ends the title pause and types nothing
+sleep 0.5
 drive xdotool key alt+F4
 wait_exit 10
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"

@@ -8,8 +8,7 @@ exec 7>"$WORK/in"  # the writer stays open: the pipe is live
 wait_window
 wait_output "Made by the Quorvane team" 20
 drive xdotool key Shift_L  # ends the title pause and types nothing
-wait_output "What is your name?" 10
-sleep 1  # a while with nothing sent
+sleep 1  # a while at the name prompt with nothing sent
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on a live pipe with nothing in it"
 echo "Pipa" >&7
 wait_output "What is your name? Pipa" 10
