@@ -16,5 +16,5 @@ set_source_files_properties(${WINDOWS_DIR}/quorvane.rc PROPERTIES
                             OBJECT_DEPENDS "${WINDOWS_DIR}/quorvane.manifest;${WINDOWS_DIR}/quorvane.ico")
 target_compile_definitions(quorvane PRIVATE QUORVANE_VERSION="${PROJECT_VERSION}")
 set_target_properties(quorvane PROPERTIES WIN32_EXECUTABLE ON)
-target_link_options(quorvane PRIVATE -s)
+target_link_options(quorvane PRIVATE -s -Wl,--gc-sections)
 
