@@ -166,6 +166,53 @@ std::string Describe(const PcKey& k) {
          " char=" + std::to_string(k.character) + " code=" + std::to_string(k.keycode);
 }
 
+// SDL's scancodes read as HID usages in the one key table, with SDL's own name for the
+// right Alt where the layout makes it AltGr.
+TEST(KeyTranslator, SdlScancodesAreTheTablesUsages) {
+  struct Case {
+    SDL_Scancode scancode;
+    PcScan pc;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_ESCAPE, {0x01, false}},
+      {SDL_SCANCODE_KP_8, {0x48, false}},
+      {SDL_SCANCODE_UP, {0x48, true}},
+      {SDL_SCANCODE_NONUSHASH, {0x2B, false}},
+      {SDL_SCANCODE_BACKSLASH, {0x2B, false}},
+      {SDL_SCANCODE_MODE, {0x38, true}},
+      {SDL_SCANCODE_RALT, {0x38, true}},
+      {SDL_SCANCODE_PAUSE, {0x45, true}},
+      {SDL_SCANCODE_NUMLOCKCLEAR, {0x45, false}},
+      {SDL_SCANCODE_APPLICATION, {0x5D, true}},
+      {SDL_SCANCODE_F13, {}},
+      {SDL_SCANCODE_AC_BACK, {}},
+      {SDL_SCANCODE_UNKNOWN, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PcScanOf(c.scancode), c.pc) << SDL_GetScancodeName(c.scancode);
+  }
+}
+
+// A key-down of every row's SDL scancode reaches the game as the row's PC key.
+TEST(KeyTranslator, EveryKeyOfTheTableGoesDownAsItsPcKey) {
+  for (const KeyRow& row : KeyTable()) {
+    const auto scancode = static_cast<SDL_Scancode>(row.hid_usage);
+    SCOPED_TRACE(row.hid_usage);
+    std::vector<PcKey> got;
+    KeyTranslator keys([&got](const PcKey& key) { got.push_back(key); });
+    SDL_KeyboardEvent key;
+    SDL_zero(key);
+    key.type = SDL_KEYDOWN;
+    key.state = SDL_PRESSED;
+    key.keysym.scancode = scancode;
+    keys.KeyDown(key);
+    keys.Flush();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].scan, row.pc.scan);
+    EXPECT_EQ(got[0].extended, row.pc.extended);
+  }
+}
+
 TEST(KeyTranslator, SdlEventSequencesGiveThePcKeys) {
   struct Case {
     const char* name;

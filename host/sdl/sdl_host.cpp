@@ -32,23 +32,18 @@ void SayNoDisplay(const char* why) {
                why, platform::ProgramName());
 }
 
-// The display went away under the running game (the X server ended, or another client
-// killed the window's connection): one line, and the process ends at once with status
-// 1. Nothing is unwound: the game thread may be anywhere, and the static destructors
-// that exit() would run must not race it.
-[[noreturn]] void EndForLostDisplay(const char* why) {
-  // The main thread and the game thread (waking the main one) can meet the broken
-  // connection at once: the first says it, the other waits for the end.
-  static std::atomic<bool> said{false};
-  if (said.exchange(true)) {
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-  }
-  std::fprintf(stderr, "quorvane: the display went away (%s)\n", why);
-  std::fflush(stderr);
-  std::_Exit(1);
-}
-
 constexpr auto kGameGrace = std::chrono::milliseconds(500);
+
+class SdlHost;
+// The host whose game runs now, for the end of a lost display.
+std::atomic<SdlHost*> g_running_host{nullptr};
+
+// The display went away (the X server ended, another client killed the window's
+// connection or destroyed the window), on whichever thread met it: the game ends as
+// for a quit, keeping the line being entered in the redirected output, then one line
+// and the process ends at once with status 1. Nothing is unwound: the static
+// destructors that exit() would run must not race a game thread still stuck.
+[[noreturn]] void EndForLostDisplay(const char* why);
 
 // The PC speaker's beep: a short square wave, queued on a device opened at start.
 class Beeper {
@@ -67,8 +62,8 @@ class Beeper {
     SDL_AudioSpec have;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!device_) return;
-    const int samples = have.freq * 120 / 1000;
-    const int half_period = std::max(1, have.freq / (2 * 800));
+    const int samples = have.freq * kBeepTone.milliseconds / 1000;
+    const int half_period = std::max(1, have.freq / (2 * kBeepTone.hertz));
     tone_.resize(samples);
     for (int i = 0; i < samples; ++i) tone_[i] = ((i / half_period) % 2) ? -6000 : 6000;
   }
@@ -96,7 +91,8 @@ class Beeper {
 
  private:
   SDL_AudioDeviceID device_ = 0;
-  static constexpr uint64_t kToneNs = 130'000'000;  // the tone and a little more
+  // The tone and a little more.
+  static constexpr uint64_t kToneNs = (kBeepTone.milliseconds + 10) * uint64_t{1'000'000};
   std::vector<int16_t> tone_;
   bool playing_ = false;
   uint64_t check_at_ns_ = 0;
@@ -140,6 +136,10 @@ class SdlHost final : public Host {
   void TranscriptLine(std::string_view, bool) override {}
   void LineEntryActive(bool) override {}
 
+  // Any thread, once, the display being gone: lets the game end as for a quit, for
+  // at most the grace, without the window system waking anyone again.
+  void LetGameEndWithoutDisplay();
+
   // The quit watcher's thread: SIGINT, SIGTERM or SIGHUP came.
   void OnQuitSignal() {
     RequestQuit();
@@ -178,6 +178,7 @@ class SdlHost final : public Host {
   // The end of the game thread.
   std::mutex game_mutex_;
   std::condition_variable game_ended_;
+  std::thread::id game_thread_id_;
   bool game_done_ = false;
   int game_status_ = 0;
 
@@ -199,7 +200,10 @@ void SdlHost::WakeMain() {
 }
 
 void SdlHost::Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) {
-  if (!pixels || width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
+  if (!pixels || width <= 0 || height <= 0 || width > kLargestFrameSide ||
+      height > kLargestFrameSide) {
+    return;
+  }
   // Only the rows the console names are compared and copied: a step of the light trail
   // is one row of a 640x480 frame.
   const bool changed = display_.TakeRows(pixels, width, height, first_row, end_row);
@@ -218,6 +222,18 @@ bool SdlHost::Ready(std::string* error) const {
     return false;
   }
   return true;
+}
+
+void SdlHost::LetGameEndWithoutDisplay() {
+  closing_.store(true);  // no more wakes of the main thread through the window system
+  // The game thread itself cannot wait for its end.
+  {
+    std::lock_guard<std::mutex> lock(game_mutex_);
+    if (std::this_thread::get_id() == game_thread_id_) return;
+  }
+  RequestQuit();
+  std::unique_lock<std::mutex> lock(game_mutex_);
+  game_ended_.wait_for(lock, kGameGrace, [this] { return game_done_; });
 }
 
 void SdlHost::DeliverQuit() {
@@ -323,7 +339,9 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
   SDL_StartTextInput();
 
   std::thread game_thread;
+  g_running_host.store(this);
   try {
+    std::lock_guard<std::mutex> lock(game_mutex_);
     game_thread = std::thread([this, &game] {
       int status = 0;
       try {
@@ -340,7 +358,9 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       game_ended_.notify_all();
       WakeMain();
     });
+    game_thread_id_ = game_thread.get_id();
   } catch (const std::system_error& e) {
+    g_running_host.store(nullptr);
     std::fprintf(stderr, "quorvane: cannot start the game's thread: %s\n", e.what());
     return 1;
   }
@@ -402,7 +422,22 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     std::_Exit(0);
   }
   game_thread.join();
+  g_running_host.store(nullptr);
+  if (options.present_lock_stats) *options.present_lock_stats = display_.lock_stats();
   return status;
+}
+
+void EndForLostDisplay(const char* why) {
+  // The main thread and the game thread (waking the main one) can meet the broken
+  // connection at once: the first says it, the other waits for the end.
+  static std::atomic<bool> said{false};
+  if (said.exchange(true)) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+  if (SdlHost* host = g_running_host.load()) host->LetGameEndWithoutDisplay();
+  std::fprintf(stderr, "quorvane: the display went away (%s)\n", why);
+  std::fflush(stderr);
+  std::_Exit(1);
 }
 
 }  // namespace

@@ -164,10 +164,16 @@ void QuitRequests::Stop() {
 
 void HookDisplayLoss(DisplayLost on_lost) {
   g_on_lost = on_lost;
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (!x11) return;
-  SetXHandlers(x11);
-  dlclose(x11);  // SDL holds its own reference
+  // Before SDL's X11 driver opens the display, so that a server lost while it starts
+  // reaches our handlers too: the libX11 it links, or the one it loads later.
+  if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
+    SetXHandlers(x11);
+    dlclose(x11);  // loaded before us, and kept by whoever loaded it
+    return;
+  }
+  // Loaded here and kept to the end of the run, handlers and all.
+  static void* const loaded = IsSet("DISPLAY") ? dlopen("libX11.so.6", RTLD_NOW) : nullptr;
+  if (loaded) SetXHandlers(loaded);
 }
 
 void WatchWindow(SDL_Window* window) {
