@@ -1,0 +1,261 @@
+// The desktop's standard streams, waits and clocks on Windows.
+//
+// Standard input is read by a thread of its own: a pipe, a file, the NUL device and a
+// console all block in ReadFile alike, and nothing asks a pipe whether it has data
+// (PeekNamedPipe fails on a live pipe under Wine, which would read as its end).
+#include "host/desktop_io.h"
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quorvane::host {
+namespace {
+
+HANDLE StandardHandle(StandardStream stream) {
+  return GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+}
+
+bool IsUsable(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+std::string SystemMessage(DWORD code) {
+  char text[256] = "";
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, text, sizeof text, nullptr);
+  std::string out(text, length);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) {
+    out.pop_back();
+  }
+  return out.empty() ? "error " + std::to_string(code) : out;
+}
+
+// What the reader thread has read of one standard input handle and not yet handed on.
+// The reader stops reading while a good deal is waiting, so a large file is not taken
+// into memory whole.
+class InputReader {
+ public:
+  explicit InputReader(HANDLE handle)
+      : handle_(handle), ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  // Never destroyed while its thread runs: the thread holds a reference.
+  ~InputReader() {
+    if (ready_) CloseHandle(ready_);
+  }
+
+  HANDLE handle() const { return handle_; }
+  // Set while there are bytes to take or the input has ended.
+  HANDLE ready() const { return ready_; }
+
+  static bool Start(const std::shared_ptr<InputReader>& reader) {
+    if (!reader->ready_) return false;
+    auto* held = new std::shared_ptr<InputReader>(reader);
+    HANDLE thread = CreateThread(nullptr, 64 * 1024, Main, held, 0, nullptr);
+    if (!thread) {
+      delete held;
+      return false;
+    }
+    CloseHandle(thread);  // it runs until its input ends, or the process does
+    return true;
+  }
+
+  long Take(uint8_t* buffer, size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (waiting_.empty()) return ended_ ? 0 : -1;
+    const size_t count = std::min(n, waiting_.size());
+    std::memcpy(buffer, waiting_.data(), count);
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(count));
+    if (waiting_.empty() && !ended_) ResetEvent(ready_);
+    if (waiting_.size() < kMostWaiting) room_.notify_one();
+    return static_cast<long>(count);
+  }
+
+ private:
+  static constexpr size_t kMostWaiting = 64 * 1024;
+
+  static DWORD WINAPI Main(void* argument) {
+    std::unique_ptr<std::shared_ptr<InputReader>> held(
+        static_cast<std::shared_ptr<InputReader>*>(argument));
+    (*held)->Read();
+    return 0;
+  }
+
+  void Read() {
+    uint8_t chunk[4096];
+    for (;;) {
+      DWORD got = 0;
+      // The end of a file or of a closed pipe, a broken pipe and any error all end it.
+      const bool ok = ReadFile(handle_, chunk, sizeof chunk, &got, nullptr) != 0;
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!ok || got == 0) {
+        // A console's Ctrl+Z line reads as 0 bytes too: it is the end there as well.
+        ended_ = true;
+        SetEvent(ready_);
+        return;
+      }
+      waiting_.insert(waiting_.end(), chunk, chunk + got);
+      SetEvent(ready_);
+      room_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
+    }
+  }
+
+  const HANDLE handle_;
+  const HANDLE ready_;
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::vector<uint8_t> waiting_;
+  bool ended_ = false;
+};
+
+// The reader of the standard input handle in place now (a test puts others there); null
+// when there is no standard input at all, which reads as its end.
+std::shared_ptr<InputReader> CurrentInput() {
+  static std::mutex mutex;
+  static std::shared_ptr<InputReader>* current = new std::shared_ptr<InputReader>;
+  const HANDLE handle = StandardHandle(StandardStream::kInput);
+  if (!IsUsable(handle)) return nullptr;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!*current || (*current)->handle() != handle) {
+    auto reader = std::make_shared<InputReader>(handle);
+    if (!InputReader::Start(reader)) return nullptr;
+    *current = reader;
+  }
+  return *current;
+}
+
+}  // namespace
+
+bool IsRedirected(StandardStream stream) {
+  const HANDLE handle = StandardHandle(stream);
+  if (!IsUsable(handle)) return false;
+  // A disk file or a pipe; the console and NUL are character devices.
+  const DWORD type = GetFileType(handle);
+  return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
+// A manual-reset event: Wake() sets it, the end of a wait clears it.
+struct Waiter::Handle {
+  HANDLE event = nullptr;
+  DWORD error = 0;
+};
+
+Waiter::Waiter() : handle_(std::make_unique<Handle>()) {
+  handle_->event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!handle_->event) handle_->error = GetLastError();
+}
+
+Waiter::~Waiter() {
+  if (handle_->event) CloseHandle(handle_->event);
+}
+
+bool Waiter::ok() const {
+  return handle_->event != nullptr;
+}
+
+std::string Waiter::error() const {
+  return "CreateEvent: " + SystemMessage(handle_->error);
+}
+
+void Waiter::Wake() {
+  if (handle_->event) SetEvent(handle_->event);
+}
+
+void Waiter::WaitUntil(uint64_t deadline_ns, bool watch_input) {
+  HANDLE handles[2] = {handle_->event, nullptr};
+  DWORD count = 1;
+  if (watch_input) {
+    const std::shared_ptr<InputReader> input = CurrentInput();
+    if (!input) return;  // no standard input: its end is there at once
+    handles[count++] = input->ready();
+  }
+  DWORD timeout = INFINITE;
+  if (deadline_ns != kNoDeadline) {
+    const uint64_t now = MonotonicNanos();
+    const uint64_t left = deadline_ns > now ? deadline_ns - now : 0;
+    // Whole milliseconds rounded up, so the wait never ends before its deadline.
+    const uint64_t ms = (left + 999999) / 1000000;
+    timeout = ms >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(ms);
+  }
+  // `input` keeps its reader's event open through the wait.
+  WaitForMultipleObjects(count, handles, FALSE, timeout);
+  ResetEvent(handle_->event);
+}
+
+long ReadInput(uint8_t* buffer, size_t n) {
+  if (n == 0) return -1;
+  const std::shared_ptr<InputReader> input = CurrentInput();
+  if (!input) return 0;
+  return input->Take(buffer, n);
+}
+
+void OutputWriter::Write(std::string_view bytes) {
+  if (failed_ || bytes.empty()) return;
+  const HANDLE handle = StandardHandle(StandardStream::kOutput);
+  if (!IsUsable(handle)) {
+    failed_ = true;  // no standard output at all: nothing of the run goes anywhere
+    return;
+  }
+  DWORD mode = 0;
+  if (GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) {
+    // A console takes text as UTF-16 whatever its code page.
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                        length);
+    DWORD put = 0;
+    if (length > 0 &&
+        !WriteConsoleW(handle, wide.data(), static_cast<DWORD>(length), &put, nullptr)) {
+      failed_ = true;
+    }
+    return;
+  }
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD put = 0;
+    if (!WriteFile(handle, p, chunk, &put, nullptr) || put == 0) {
+      failed_ = true;  // the reader closed the pipe, the disk is full...: no more writes
+      return;
+    }
+    p += put;
+    left -= put;
+  }
+}
+
+void PrepareStandardStreams() {
+  // Nothing to do: a missing standard handle stays missing (no later handle takes its
+  // place, as a POSIX descriptor number would), and a closed pipe makes a write fail
+  // without ending the process.
+}
+
+uint64_t MonotonicNanos() {
+  static const uint64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<uint64_t>(f.QuadPart);
+  }();
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  const uint64_t ticks = static_cast<uint64_t>(counter.QuadPart);
+  return ticks / frequency * 1000000000u + ticks % frequency * 1000000000u / frequency;
+}
+
+TimeOfDay LocalTimeOfDay() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  TimeOfDay out;
+  out.hours = local.wHour;
+  out.minutes = local.wMinute;
+  out.seconds = local.wSecond > 59 ? 59 : local.wSecond;
+  out.hundredths = local.wMilliseconds / 10;
+  return out;
+}
+
+}  // namespace quorvane::host

@@ -1,0 +1,281 @@
+// The SDL host's platform part on Windows: quit requests from the console, the break key
+// however it arrives, Num Lock kept as it was after Ctrl+Num Lock, and the messages of
+// a program built for the desktop rather than the console.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "host/sdl/sdl_platform.h"
+
+namespace quorvane::host::platform {
+namespace {
+
+bool IsUsable(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+// The game is a desktop program, so Windows gives it no console. Started from one, it
+// joins that console for --help, --version and its error lines; a standard handle
+// already there (output redirected to a file or a pipe) is used as it is. Started from
+// Explorer, whatever it would say on standard error is shown in a message box at the end.
+class StartupStreams {
+ public:
+  StartupStreams() {
+    const bool had_output = IsUsable(GetStdHandle(STD_OUTPUT_HANDLE));
+    const bool had_error = IsUsable(GetStdHandle(STD_ERROR_HANDLE));
+    if ((!had_output || !had_error) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+      if (!had_output) Reopen(STD_OUTPUT_HANDLE, stdout);
+      if (!had_error) Reopen(STD_ERROR_HANDLE, stderr);
+    }
+    if (!IsUsable(GetStdHandle(STD_ERROR_HANDLE))) CollectErrors();
+  }
+
+ private:
+  static void Reopen(DWORD which, FILE* stream) {
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (!IsUsable(console)) return;
+    SetStdHandle(which, console);
+    if (!std::freopen("CONOUT$", "w", stream)) return;
+    if (stream == stderr) std::setvbuf(stderr, nullptr, _IONBF, 0);
+  }
+
+  // Standard error goes into a pipe of our own, read once the program ends.
+  static void CollectErrors() {
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&read_end_, &write_end, nullptr, 64 * 1024)) return;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_TEXT);
+    if (fd < 0 || _dup2(fd, 2) != 0) {
+      CloseHandle(read_end_);
+      read_end_ = nullptr;
+      if (fd >= 0) _close(fd);
+      return;
+    }
+    _close(fd);
+    SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(2)));
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    std::atexit(ShowErrors);
+  }
+
+  static void ShowErrors() {
+    std::fflush(stderr);
+    _close(2);  // the last write end: the read below meets the end of what was said
+    std::string text;
+    char chunk[1024];
+    DWORD got = 0;
+    while (ReadFile(read_end_, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+      text.append(chunk, got);
+    }
+    CloseHandle(read_end_);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.empty()) return;
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+    MessageBoxW(nullptr, wide.c_str(), L"Quorvane", MB_OK | MB_ICONERROR);
+  }
+
+  static inline HANDLE read_end_ = nullptr;
+};
+
+const StartupStreams g_startup_streams;
+
+// Quit requests: the console's Ctrl+C and Ctrl+Break, and its window closed. The system
+// calls the handler on a thread of its own for each.
+std::mutex g_quit_mutex;
+std::function<void()>* g_on_quit = nullptr;  // set while watching
+HANDLE g_quit_stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+BOOL WINAPI OnConsoleControl(DWORD type) {
+  {
+    std::lock_guard<std::mutex> lock(g_quit_mutex);
+    if (!g_on_quit) return FALSE;
+    (*g_on_quit)();
+  }
+  // The system ends the process as soon as the handler returns from these: the game is
+  // given the time Windows allows to finish first.
+  if (type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT) {
+    WaitForSingleObject(g_quit_stopped, 4000);
+  }
+  return TRUE;
+}
+
+// Marks the key presses this file makes itself, so that they never reach the game.
+constexpr ULONG_PTR kOwnInput = 0x51564e4c;
+
+SDL_Window* g_window = nullptr;
+bool g_drop_keys = false;  // the key events of the message being taken are not the game's
+bool g_pushing = false;
+
+bool NumLockOn() {
+  return (GetKeyState(VK_NUMLOCK) & 1) != 0;
+}
+
+// SDL keeps Num Lock as a state of its own that a lost key-up or a press it never saw
+// leaves wrong: Windows' state counts.
+Uint16 WithNumLock(Uint16 mod) {
+  return static_cast<Uint16>(NumLockOn() ? (mod | KMOD_NUM) : (mod & ~KMOD_NUM));
+}
+
+void SyncNumLock() {
+  SDL_SetModState(static_cast<SDL_Keymod>(WithNumLock(SDL_GetModState())));
+}
+
+// Ctrl+Pause is VK_CANCEL, with the scan code of Scroll Lock on Windows and that of Num
+// Lock under Wine (and no release there): it goes to the game as Ctrl+Pause, the break.
+void PushBreakKey(bool down) {
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = SDL_SCANCODE_PAUSE;
+  event.key.keysym.sym = SDLK_PAUSE;
+  Uint16 mod = WithNumLock(SDL_GetModState());
+  if (!(mod & KMOD_CTRL)) mod |= KMOD_LCTRL;  // VK_CANCEL comes only with Ctrl held
+  event.key.keysym.mod = mod;
+  g_pushing = true;
+  SDL_PushEvent(&event);
+  g_pushing = false;
+}
+
+// Ctrl+Num Lock pauses the game, and Windows turns Num Lock over as for the key alone:
+// it is turned back, by a press of our own.
+void TurnNumLockBack() {
+  INPUT presses[2] = {};
+  for (INPUT& press : presses) {
+    press.type = INPUT_KEYBOARD;
+    press.ki.wVk = VK_NUMLOCK;
+    press.ki.wScan = 0x45;
+    press.ki.dwExtraInfo = kOwnInput;
+  }
+  presses[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, presses, sizeof(INPUT));
+}
+
+// SDL calls this on the main thread for each event as it is made, the window message's
+// own event (SDL_SYSWMEVENT) coming just before the key events made from it.
+int SDLCALL FilterEvent(void*, SDL_Event* event) {
+  if (g_pushing) return 1;
+  if (event->type == SDL_SYSWMEVENT) {
+    g_drop_keys = false;
+    const SDL_SysWMmsg* message = event->syswm.msg;
+    if (!message || message->subsystem != SDL_SYSWM_WINDOWS) return 1;
+    const UINT msg = message->msg.win.msg;
+    const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+    if (!down && msg != WM_KEYUP && msg != WM_SYSKEYUP) return 1;
+    const WPARAM key = message->msg.win.wParam;
+    if (GetMessageExtraInfo() == static_cast<LPARAM>(kOwnInput)) {
+      g_drop_keys = true;
+    } else if (key == VK_CANCEL) {
+      g_drop_keys = true;
+      PushBreakKey(down);
+    } else if (key == VK_NUMLOCK && down && (GetKeyState(VK_CONTROL) & 0x8000) &&
+               !(message->msg.win.lParam & (1 << 30))) {
+      TurnNumLockBack();
+    }
+    return 1;
+  }
+  if (event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) {
+    if (g_drop_keys) {
+      SyncNumLock();
+      return 0;
+    }
+    event->key.keysym.mod = WithNumLock(event->key.keysym.mod);
+    SyncNumLock();
+  }
+  return 1;
+}
+
+}  // namespace
+
+struct QuitRequests::Watcher {
+  std::function<void()> on_quit;
+  bool watching = false;
+};
+
+QuitRequests::QuitRequests() : watcher_(std::make_unique<Watcher>()) {}
+
+QuitRequests::~QuitRequests() {
+  Stop();
+}
+
+bool QuitRequests::Start(std::function<void()> on_quit) {
+  Watcher& w = *watcher_;
+  w.on_quit = std::move(on_quit);
+  {
+    std::lock_guard<std::mutex> lock(g_quit_mutex);
+    g_on_quit = &w.on_quit;
+  }
+  // Without a console there is nothing to watch; the window's close comes through SDL.
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  w.watching = true;
+  return true;
+}
+
+void QuitRequests::Stop() {
+  Watcher& w = *watcher_;
+  if (!w.watching) return;
+  w.watching = false;
+  {
+    std::lock_guard<std::mutex> lock(g_quit_mutex);
+    g_on_quit = nullptr;
+  }
+  SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  if (g_quit_stopped) SetEvent(g_quit_stopped);
+}
+
+void HookDisplayLoss(DisplayLost) {
+  // A Windows desktop does not go away under a running program.
+}
+
+void WatchWindow(SDL_Window* window) {
+  g_window = window;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  SDL_SetEventFilter(FilterEvent, nullptr);
+  SyncNumLock();
+}
+
+void TakeSystemEvent(const SDL_SysWMmsg* message, SystemKeys* keys) {
+  if (!message || message->subsystem != SDL_SYSWM_WINDOWS) return;
+  const UINT msg = message->msg.win.msg;
+  if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+    keys->alt_held = (message->msg.win.lParam & (1 << 29)) != 0;  // the context code
+  }
+}
+
+bool ChooseVideoDrivers(std::string*) {
+  return true;  // SDL's Windows driver is always there
+}
+
+bool MayHaveSound() {
+  return true;  // Windows has its audio service even with no device; SDL asks it quietly
+}
+
+const char* ProgramName() {
+  // The name a player types at a command prompt: the program's file without ".exe".
+  static const std::string name = [] {
+    char path[MAX_PATH] = "";
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string file(path, length < sizeof path ? length : 0);
+    const size_t slash = file.find_last_of("\\/");
+    if (slash != std::string::npos) file.erase(0, slash + 1);
+    if (file.size() > 4 && _stricmp(file.c_str() + file.size() - 4, ".exe") == 0) {
+      file.resize(file.size() - 4);
+    }
+    return file.empty() ? std::string("quorvane") : file;
+  }();
+  return name.c_str();
+}
+
+}  // namespace quorvane::host::platform
