@@ -104,7 +104,7 @@ class WebHost final : public Host {
     line_entry_notified_.store(false);
     return line_entry_.load();
   }
-  const PageFrame* TakeFrame();
+  const PageFrame* TakeFrame(bool watching);
 
   // Game thread, at the end of the run.
   void NotifyEnded(std::string failure);
@@ -223,8 +223,12 @@ void WebHost::NotifyOnce(std::atomic<bool>& notified, const char* callback) {
       callback);
 }
 
-const PageFrame* WebHost::TakeFrame() {
-  page_notified_.store(false);  // before looking, so a later frame notifies again
+// While the page takes a frame at each of its animation frames ("watching"), the flag
+// stays set and Present sends it nothing: a message to the page's thread for every
+// frame would wake it besides its animation frame. The page stops watching when frames
+// stop coming; the flag is then cleared before looking, so a later frame tells it.
+const PageFrame* WebHost::TakeFrame(bool watching) {
+  if (!watching) page_notified_.store(false);
   std::lock_guard<RowLock> hold(lock_);
   const size_t size = static_cast<size_t>(frame_width_) * frame_height_;
   if (shown_.size() != size) shown_.assign(size, 0);
@@ -396,10 +400,12 @@ EMSCRIPTEN_KEEPALIVE double quorvane_last_change_ms() {
   return host ? host->last_change_ms() : 0.0;
 }
 
-// The frame as it stands, with the rows changed since the last call.
-EMSCRIPTEN_KEEPALIVE const void* quorvane_take_frame() {
+// The frame as it stands, with the rows changed since the last call. `watching`: 1
+// while the page takes one at each animation frame (the game then sends no notice),
+// 0 when it stops (the next frame notifies it).
+EMSCRIPTEN_KEEPALIVE const void* quorvane_take_frame(int watching) {
   quorvane::host::WebHost* host = g_host.load();
-  return host ? host->TakeFrame() : nullptr;
+  return host ? host->TakeFrame(watching != 0) : nullptr;
 }
 
 }  // extern "C"

@@ -30,14 +30,19 @@ const rgbOf = kPalette;
 const wordOf = Uint32Array.from(kPalette,
     (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff)) >>> 0);
 
-let drawScheduled = false;
+// The page takes a frame at each animation frame while frames keep coming, and stops
+// after a few that bring nothing; the game's notice starts it again.
+const kIdleFrames = 2;
+let watching = false;
+let idleFrames = 0;
+let noticed = false;  // the game told of the frame the next take brings
 
 // What tests and the benchmarks read.
 export const stats = {
   shown: false,       // the picture is on the canvas (false before it and once given back)
   framesDrawn: 0,
   firstFrameAt: 0,    // performance.now() when the first picture was drawn
-  lastFrameReadyAt: 0,
+  lastFrameReadyAt: 0,  // performance.now() when the page learned of the latest frame
 };
 
 // The frame as the page holds it, one hex digit a pixel.
@@ -190,17 +195,24 @@ function drawArea(first, end, left, right) {
 
 export function frameReady() {
   stats.lastFrameReadyAt = performance.now();
-  if (!drawScheduled) {
-    drawScheduled = true;
+  noticed = true;
+  if (!watching) {
+    watching = true;
+    idleFrames = 0;
     requestAnimationFrame(draw);
   }
 }
 
-// At most once an animation frame: takes what changed and draws only that.
+// Once an animation frame while watching: takes what changed and draws only that.
 function draw() {
-  drawScheduled = false;
-  const taken = takeFrame();
-  if (!taken) return;
+  const keep = idleFrames < kIdleFrames;
+  const taken = takeFrame(keep);
+  const told = noticed;
+  noticed = false;
+  if (!taken) {
+    watching = false;
+    return;
+  }
   const { width, height, first, end, visible, named } = taken;
   const resized = width > 0 && (width !== frameWidth || height !== frameHeight);
   if (resized) {
@@ -239,16 +251,20 @@ function draw() {
   if (changed || resized) {
     stats.framesDrawn++;
     if (!stats.firstFrameAt) stats.firstFrameAt = performance.now();
+    if (!told) stats.lastFrameReadyAt = performance.now();  // taken while watching
+    idleFrames = 0;
+  } else {
+    idleFrames++;
   }
-  if (!visible) {
-    // Given back: the last frame stays one animation frame on the screen first.
-    if (changed || resized) {
-      drawScheduled = true;
-      requestAnimationFrame(draw);
-    } else if (stats.shown) {
-      stats.shown = false;
-      blank();
-    }
+  // Given back: the last frame stays one animation frame on the screen first.
+  if (!visible && !changed && !resized && stats.shown) {
+    stats.shown = false;
+    blank();
+  }
+  if (keep || (!visible && (changed || resized))) {
+    requestAnimationFrame(draw);
+  } else {
+    watching = false;
   }
 }
 
