@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/web/web_keys.h"
+#include "pc/palette.h"
 
 namespace quorvane::host {
 namespace {
@@ -335,6 +336,8 @@ int RunInBrowser(const std::function<void(Host&)>& game) {
 }  // namespace quorvane::host
 
 // The page's side: its key events, its buttons and its animation frames. Page thread.
+// EMSCRIPTEN_KEEPALIVE is what exports each of these to the page (Module._name): the
+// link names only the runtime's own (main, malloc, free).
 using quorvane::host::g_host;
 
 extern "C" {
@@ -398,6 +401,11 @@ EMSCRIPTEN_KEEPALIVE void quorvane_press_pause() {
 EMSCRIPTEN_KEEPALIVE double quorvane_last_change_ms() {
   quorvane::host::WebHost* host = g_host.load();
   return host ? host->last_change_ms() : 0.0;
+}
+
+// The PC's 16 colours, 0xRRGGBB by colour number: the page draws with these.
+EMSCRIPTEN_KEEPALIVE const uint32_t* quorvane_palette() {
+  return quorvane::pc::kPalette;
 }
 
 // The frame as it stands, with the rows changed since the last call. `watching`: 1

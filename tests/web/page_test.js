@@ -75,8 +75,7 @@ async function onScreen(page, width, height, expected, session = null) {
     const g = c.getContext('2d');
     g.drawImage(image, 0, 0);
     const data = g.getImageData(0, 0, c.width, c.height).data;
-    const palette = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-                     0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
+    const palette = quorvane.palette();  // the game's own, from its module
     const lookup = new Map(palette.map((rgb, i) => [rgb, i.toString(16)]));
     const pixels = new Array(c.width * c.height);
     for (let i = 0; i < pixels.length; ++i) {

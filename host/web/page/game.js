@@ -69,6 +69,12 @@ export function takeFrame(watching) {
            named: module.HEAPU8.subarray(pixels + first * width, pixels + end * width) };
 }
 
+// The PC's 16 colours as the game draws them, 0xRRGGBB by colour number.
+export function palette() {
+  const at = module._quorvane_palette() >> 2;
+  return Array.from(module.HEAPU32.subarray(at, at + 16));
+}
+
 // When the game last presented a change, on the page's performance.now() clock.
 export function lastChangeAt() {
   return module && module._quorvane_last_change_ms ? module._quorvane_last_change_ms() - performance.timeOrigin : 0;

@@ -24,6 +24,7 @@ window.quorvane = {
   lastChangeAt: game.lastChangeAt,
   frame: picture.frameRead,
   picture: picture.pictureRead,
+  palette: picture.paletteRead,
   redraw: picture.redraw,
   keyEvent: keys.keyEvent,
   typeText: keys.typeText,

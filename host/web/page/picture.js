@@ -1,11 +1,5 @@
 // The picture: the game's frames drawn on the canvas, at the size the page gives it.
-import { takeFrame } from './game.js';
-
-// The PC palette, as the canvas shows it; the index of each colour for read-backs.
-const kPalette = [
-  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
-];
+import { takeFrame, palette } from './game.js';
 
 const screenBox = document.getElementById('screen');
 const canvas = document.getElementById('picture');
@@ -26,9 +20,10 @@ let picture = null;
 let pictureWords = null;  // the picture's pixels, little-endian 0xAABBGGRR
 let columns = [], rows = [];
 let direct = false;       // the canvas holds the frame, one pixel a PC pixel
-const rgbOf = kPalette;
-const wordOf = Uint32Array.from(kPalette,
-    (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff)) >>> 0);
+// The game's palette, 0xRRGGBB by colour number, and the same as canvas words; taken
+// from the module with the first frame.
+let rgbOf = [];
+let wordOf = new Uint32Array(0);
 
 // The page takes a frame at each animation frame while frames keep coming, and stops
 // after a few that bring nothing; the game's notice starts it again.
@@ -54,11 +49,15 @@ export function frameRead() {
   return { width: frameWidth, height: frameHeight, pixels };
 }
 
+// The palette the picture is drawn with, 0xRRGGBB by colour number (empty before the
+// first frame).
+export const paletteRead = () => Array.from(rgbOf);
+
 // The canvas as shown; a pixel of no palette colour (a blend) reads "x".
 export function pictureRead() {
   const width = canvas.width, height = canvas.height;
   const data = context.getImageData(0, 0, width, height).data;
-  const lookup = new Map(kPalette.map((rgb, i) => [rgb, i.toString(16)]));
+  const lookup = new Map(rgbOf.map((rgb, i) => [rgb, i.toString(16)]));
   const pixels = new Array(width * height);
   for (let i = 0; i < pixels.length; ++i) {
     pixels[i] = lookup.get((data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2]) || 'x';
@@ -214,6 +213,11 @@ function draw() {
     return;
   }
   const { width, height, first, end, visible, named } = taken;
+  if (!rgbOf.length) {
+    rgbOf = palette();
+    wordOf = Uint32Array.from(rgbOf,
+        (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff)) >>> 0);
+  }
   const resized = width > 0 && (width !== frameWidth || height !== frameHeight);
   if (resized) {
     frame = new Uint8Array(width * height);
