@@ -24,6 +24,8 @@ window.quorvane = {
   lastChangeAt: game.lastChangeAt,
   frame: picture.frameRead,
   picture: picture.pictureRead,
+  pictureImage: picture.pictureImage,
+  patchShown: picture.patchShown,
   palette: picture.paletteRead,
   redraw: picture.redraw,
   keyEvent: keys.keyEvent,

@@ -8,18 +8,26 @@ const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true
 // The frame as the game gave it, one colour number a PC pixel.
 let frame = new Uint8Array(0);
 let frameWidth = 0, frameHeight = 0;
-// The picture: the canvas's own pixels, computed here and handed over as the
-// rectangle that changed. The desktop's sharp 4:3 rule: the frame enlarged by whole
-// factors (nearest neighbour), then smoothed linearly to the picture's size.
-// Where the picture is a whole multiple of the frame, the smoothing does nothing:
-// the canvas then holds the frame itself and the browser enlarges it, pixelated,
-// which costs a quarter of the copying at twice the size and more beyond. Elsewhere
-// each picture column and row samples at most two frame pixels ("taps"), so only
-// the part that samples a changed frame pixel is computed again.
+// The picture: its pixels computed here. The desktop's sharp 4:3 rule: the frame
+// enlarged by whole factors (nearest neighbour), then smoothed linearly to the
+// picture's size. Where the picture is a whole multiple of the frame, the smoothing
+// does nothing: the canvas then holds the frame itself and the browser enlarges it,
+// pixelated. Elsewhere each picture column and row samples at most two frame pixels
+// ("taps"), so only the part that samples a changed frame pixel is computed again; and
+// since a canvas as large as the picture costs the browser a copy of it at every
+// animation frame however little of it changed, the picture is shown as a still
+// bitmap ("base", changed only when folded) under a small canvas ("patch") over the
+// part that has been changing. A change outside the patch folds what is computed into
+// the base, and the patch moves to the change.
 let picture = null;
 let pictureWords = null;  // the picture's pixels, little-endian 0xAABBGGRR
 let columns = [], rows = [];
 let direct = false;       // the canvas holds the frame, one pixel a PC pixel
+// The smoothed picture's base and patch, over the canvas (which then only keeps the
+// picture's place, its events and its name); the patch's place in picture pixels.
+let base = null, baseBitmap = null, patch = null, patchContext = null, staging = null;
+let patchX = 0, patchY = 0, patchOn = false;
+const kPatch = [640, 480];  // the patch's largest size, in picture pixels
 // The game's palette, 0xRRGGBB by colour number, and the same as canvas words; taken
 // from the module with the first frame.
 let rgbOf = [];
@@ -53,10 +61,23 @@ export function frameRead() {
 // first frame).
 export const paletteRead = () => Array.from(rgbOf);
 
-// The canvas as shown; a pixel of no palette colour (a blend) reads "x".
+// The picture as shown, in its own pixels (RGBA): the canvas, or the base with the
+// patch over it.
+export function pictureImage() {
+  if (direct) return context.getImageData(0, 0, canvas.width, canvas.height);
+  const c = new OffscreenCanvas(picture.width, picture.height);
+  const g = c.getContext('2d', { alpha: false, willReadFrequently: true });
+  g.drawImage(base, 0, 0);
+  if (patchOn) g.drawImage(patch, patchX, patchY);
+  return g.getImageData(0, 0, c.width, c.height);
+}
+
+// Whether the smoothed picture's patch is up (for the tests).
+export const patchShown = () => !direct && patchOn;
+
+// The picture as shown; a pixel of no palette colour (a blend) reads "x".
 export function pictureRead() {
-  const width = canvas.width, height = canvas.height;
-  const data = context.getImageData(0, 0, width, height).data;
+  const { width, height, data } = pictureImage();
   const lookup = new Map(rgbOf.map((rgb, i) => [rgb, i.toString(16)]));
   const pixels = new Array(width * height);
   for (let i = 0; i < pixels.length; ++i) {
@@ -112,8 +133,8 @@ function relayout() {
     width = Math.floor(outHeight * 4 / 3);
   }
   const factor = frameWidth > 0 ? width / frameWidth : 0;
-  direct = Number.isInteger(factor) && factor >= 1 && height === frameHeight * factor;
-  const canvasWidth = direct ? frameWidth : width, canvasHeight = direct ? frameHeight : height;
+  direct = frameWidth === 0 || (Number.isInteger(factor) && factor >= 1 && height === frameHeight * factor);
+  const canvasWidth = direct ? Math.max(frameWidth, 1) : 1, canvasHeight = direct ? Math.max(frameHeight, 1) : 1;
   if (canvasWidth !== canvas.width || canvasHeight !== canvas.height) {
     canvas.width = canvasWidth;
     canvas.height = canvasHeight;
@@ -121,20 +142,87 @@ function relayout() {
   canvas.style.width = width / ratio + 'px';
   canvas.style.height = height / ratio + 'px';
   canvas.style.imageRendering = direct ? 'pixelated' : '';
-  if (!picture || picture.width !== canvasWidth || picture.height !== canvasHeight) {
-    picture = context.createImageData(canvasWidth, canvasHeight);
+  const pictureWidth = direct ? canvasWidth : width, pictureHeight = direct ? canvasHeight : height;
+  if (!picture || picture.width !== pictureWidth || picture.height !== pictureHeight) {
+    picture = context.createImageData(pictureWidth, pictureHeight);
     pictureWords = new Uint32Array(picture.data.buffer);
   }
-  if (frameWidth > 0 && !direct) {
+  if (direct) {
+    if (base) base.hidden = patch.hidden = true;
+  } else {
     columns = taps(frameWidth, Math.ceil(width / frameWidth), width);
     rows = taps(frameHeight, Math.ceil(height / frameHeight), height);
+    placeSmoothed(width, height, ratio);
   }
   if (stats.shown) drawArea(0, frameHeight, 0, frameWidth); else blank();
+}
+
+// Puts the base and the patch over the canvas, at the picture's size.
+function placeSmoothed(width, height, ratio) {
+  if (!base) {
+    base = document.createElement('canvas');
+    patch = document.createElement('canvas');
+    for (const c of [base, patch]) {
+      c.setAttribute('aria-hidden', 'true');
+      c.style.position = 'absolute';
+      c.style.pointerEvents = 'none';
+    }
+    canvas.after(base, patch);
+    baseBitmap = base.getContext('bitmaprenderer');
+    patchContext = patch.getContext('2d', { alpha: false, willReadFrequently: true });
+  }
+  if (!staging || staging.width !== width || staging.height !== height) staging = new OffscreenCanvas(width, height);
+  base.style.left = canvas.offsetLeft + 'px';
+  base.style.top = canvas.offsetTop + 'px';
+  base.style.width = canvas.style.width;
+  base.style.height = canvas.style.height;
+  base.hidden = false;
+  patch.width = Math.min(kPatch[0], width);
+  patch.height = Math.min(kPatch[1], height);
+  patch.style.width = patch.width / ratio + 'px';
+  patch.style.height = patch.height / ratio + 'px';
+  patch.hidden = true;
+  patchOn = false;
+}
+
+// Shows picture pixels [x0, x1) x [y0, y1), just computed.
+function show(x0, y0, x1, y1) {
+  if (direct) {
+    context.putImageData(picture, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    return;
+  }
+  if (!(patchOn && x0 >= patchX && y0 >= patchY && x1 <= patchX + patch.width && y1 <= patchY + patch.height)) {
+    fold(x0, y0, x1, y1);
+    return;
+  }
+  patchContext.putImageData(picture, -patchX, -patchY, x0, y0, x1 - x0, y1 - y0);
+}
+
+// The whole computed picture into the base, and the patch moved over the change
+// [x0, x1) x [y0, y1) when it fits there; all within one task, so nothing flickers.
+function fold(x0, y0, x1, y1) {
+  const g = staging.getContext('2d', { alpha: false });
+  g.putImageData(picture, 0, 0);
+  baseBitmap.transferFromImageBitmap(staging.transferToImageBitmap());
+  const w = patch.width, h = patch.height;
+  patchOn = x1 - x0 <= w && y1 - y0 <= h && (w < picture.width || h < picture.height);
+  patch.hidden = !patchOn;
+  if (!patchOn) return;
+  patchX = Math.min(Math.max(0, Math.round((x0 + x1 - w) / 2)), picture.width - w);
+  patchY = Math.min(Math.max(0, Math.round((y0 + y1 - h) / 2)), picture.height - h);
+  const ratio = window.devicePixelRatio || 1;
+  patch.style.left = canvas.offsetLeft + patchX / ratio + 'px';
+  patch.style.top = canvas.offsetTop + patchY / ratio + 'px';
+  patchContext.putImageData(picture, -patchX, -patchY, patchX, patchY, w, h);
 }
 
 function blank() {
   context.fillStyle = '#000';
   context.fillRect(0, 0, canvas.width, canvas.height);
+  if (!direct && picture) {
+    pictureWords.fill(0xff000000);
+    fold(0, 0, picture.width, picture.height);
+  }
 }
 
 // The first of `taps` whose second frame pixel is at or past `from`, and the first
@@ -160,7 +248,7 @@ function drawArea(first, end, left, right) {
         data[at] = wordOf[frame[at]];
       }
     }
-    context.putImageData(picture, 0, 0, left, first, right - left, end - first);
+    show(left, first, right, end);
     return;
   }
   const [y0, y1] = run(rows, first, end);
@@ -189,7 +277,7 @@ function drawArea(first, end, left, right) {
       data[at + x] = 0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff);
     }
   }
-  if (y1 > y0 && x1 > x0) context.putImageData(picture, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  if (y1 > y0 && x1 > x0) show(x0, y0, x1, y1);
 }
 
 export function frameReady() {
