@@ -145,6 +145,7 @@ const loadAverage = () => Number(fs.readFileSync('/proc/loadavg', 'utf8').split(
 async function trailRounds(build, url, view) {
   const { context: browser, close, profile } = await launch(view);
   const pid = browserPid(profile);
+  await sleep(2000);  // the browser's own start settles first
   const ms = Math.min(seconds, 3) * 1000;  // the trail runs about 4 s without a turn
   const out = [];
   try {
@@ -188,6 +189,7 @@ async function measure(build, url) {
   const out = {};
   const { context: browser, close, profile } = await launch(viewport);
   const pid = browserPid(profile);
+  await sleep(2000);  // the browser's own start settles first
   // The blank page, in the same browser at the same size.
   out.blank = (await pageUse(browser, pid, kBlank, seconds * 1000)).total;
   // An animation-frame loop that changes nothing: the cost of the frames alone.
