@@ -26,7 +26,7 @@
 #include "console/events.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "host/posix_io.h"
+#include "host/desktop_io.h"
 #include "host/sdl/sdl_host.h"
 
 namespace {

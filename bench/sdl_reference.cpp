@@ -7,6 +7,10 @@
 // draws through the window's own surface, or with --renderer through SDL's 3D renderer
 // and a streaming texture, as the game's fallback does; ends after SECONDS (default: on
 // SIGTERM or a close).
+//   sdl_reference --echo
+// instead echoes typed text as a light-grey character cell where the game's name
+// prompt takes its first letter, drawn in its own event loop as the text comes, and
+// Backspace blacks it out again (the window's own surface; for bench/key_to_screen).
 #include <SDL.h>
 
 #include <algorithm>
@@ -15,10 +19,13 @@
 
 int main(int argc, char** argv) {
   bool renderer_path = false;
+  bool echo = false;
   double seconds = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--renderer") == 0) {
       renderer_path = true;
+    } else if (std::strcmp(argv[i], "--echo") == 0) {
+      echo = true;
     } else {
       seconds = std::atof(argv[i]);
     }
@@ -57,6 +64,27 @@ int main(int argc, char** argv) {
     const SDL_Rect title{0, 0, 320, 8 * scale};
     SDL_FillRect(surface, &title, SDL_MapRGB(surface->format, 0x55, 0xFF, 0x55));
     SDL_UpdateWindowSurface(window);
+  }
+
+  if (echo && surface) {
+    SDL_StartTextInput();
+    // The name prompt's first letter: row 5, column 20 of 40 eight-pixel cells, twice as
+    // high as wide in the 640x480 picture.
+    const SDL_Rect cell{(160 + 8 * 20) * scale, 5 * 16 * scale, 8 * scale, 16 * scale};
+    SDL_Event event;
+    while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
+      const bool typed = event.type == SDL_TEXTINPUT;
+      const bool erased =
+          event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_BACKSPACE;
+      if (!typed && !erased) continue;
+      surface = SDL_GetWindowSurface(window);
+      const Uint8 level = typed ? 0xAA : 0;
+      SDL_FillRect(surface, &cell, SDL_MapRGB(surface->format, level, level, level));
+      SDL_UpdateWindowSurfaceRects(window, &cell, 1);
+    }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
   }
 
   const Uint64 frequency = SDL_GetPerformanceFrequency();

@@ -36,84 +36,65 @@ enum class Edit {
   kBreak,
 };
 
-// What a key does in the entry; control characters are the twins of the editing keys.
+// The control characters that edit, with the keys that type them: the twins of the
+// editing keys. Any other (Ctrl+A, D, O, P, Q, S, V, W, X, Y, Z) enters as typed.
+struct CharacterEdit {
+  uint8_t character;
+  Edit edit;
+};
+constexpr CharacterEdit kCharacterEdits[] = {
+    {2, Edit::kWordLeft},    // Ctrl+B
+    {3, Edit::kBreak},       // Ctrl+C
+    {5, Edit::kEraseToEnd},  // Ctrl+E
+    {6, Edit::kWordRight},   // Ctrl+F
+    {7, Edit::kRefuse},      // Ctrl+G
+    {8, Edit::kBackspace},   // Backspace, Ctrl+H
+    {9, Edit::kTab},         // Tab, Ctrl+I
+    {10, Edit::kInsertOff},  // Ctrl+J
+    {11, Edit::kHome},       // Ctrl+K
+    {12, Edit::kRefuse},     // Ctrl+L
+    {13, Edit::kEnter},      // Enter, Ctrl+M
+    {14, Edit::kEnd},        // Ctrl+N
+    {18, Edit::kInsert},     // Ctrl+R
+    {20, Edit::kNothing},    // Ctrl+T: the function-key line is not offered
+    {21, Edit::kErase},      // Ctrl+U
+    {27, Edit::kErase},      // Esc, Ctrl+[
+    {28, Edit::kRight},      // Ctrl+backslash
+    {29, Edit::kLeft},       // Ctrl+]
+    {30, Edit::kRefuse},     // Ctrl+6
+    {31, Edit::kRefuse},     // Ctrl+-
+};
+
+// The keys without a character that edit or are refused.
+struct CodeEdit {
+  uint8_t keycode;
+  Edit edit;
+};
+constexpr CodeEdit kCodeEdits[] = {
+    {kLeft, Edit::kLeft},          {kRight, Edit::kRight},
+    {kHome, Edit::kHome},          {kEnd, Edit::kEnd},
+    {kCtrlLeft, Edit::kWordLeft},  {kCtrlRight, Edit::kWordRight},
+    {kCtrlEnd, Edit::kEraseToEnd}, {kInsert, Edit::kInsert},
+    {kDelete, Edit::kDelete},      {kUp, Edit::kRefuse},
+    {kDown, Edit::kRefuse},        {kPageUp, Edit::kRefuse},
+    {kPageDown, Edit::kRefuse},    {kCtrlHome, Edit::kRefuse},
+    {kCtrlPageUp, Edit::kRefuse},  {kCtrlPageDown, Edit::kRefuse},
+    {kShiftTab, Edit::kRefuse},    {kCtrl2, Edit::kRefuse},
+};
+
+// What a key does in the entry.
 Edit EditOf(TypedKey key) {
   const uint8_t ch = key.character;
   if (ch >= 32) return Edit::kType;
   if (ch != 0) {
-    switch (ch) {
-      case 13:
-        return Edit::kEnter;
-      case 8:
-        return Edit::kBackspace;
-      case 27:
-      case 21:
-        return Edit::kErase;
-      case 29:
-        return Edit::kLeft;
-      case 28:
-        return Edit::kRight;
-      case 11:
-        return Edit::kHome;
-      case 14:
-        return Edit::kEnd;
-      case 2:
-        return Edit::kWordLeft;
-      case 6:
-        return Edit::kWordRight;
-      case 5:
-        return Edit::kEraseToEnd;
-      case 18:
-        return Edit::kInsert;
-      case 9:
-        return Edit::kTab;
-      case 3:
-        return Edit::kBreak;
-      case 7:
-      case 12:
-      case 30:
-      case 31:
-        return Edit::kRefuse;
-      case 10:  // Ctrl+J
-        return Edit::kInsertOff;
-      case 20:  // Ctrl+T: the function-key line is not offered
-        return Edit::kNothing;
-      default:
-        return Edit::kType;  // Ctrl+A, D, O, P, Q, S, V, W, X, Y, Z
+    for (const CharacterEdit& e : kCharacterEdits) {
+      if (e.character == ch) return e.edit;
     }
+    return Edit::kType;
   }
   const uint8_t code = key.keycode;
-  switch (code) {
-    case kLeft:
-      return Edit::kLeft;
-    case kRight:
-      return Edit::kRight;
-    case kHome:
-      return Edit::kHome;
-    case kEnd:
-      return Edit::kEnd;
-    case kCtrlLeft:
-      return Edit::kWordLeft;
-    case kCtrlRight:
-      return Edit::kWordRight;
-    case kCtrlEnd:
-      return Edit::kEraseToEnd;
-    case kInsert:
-      return Edit::kInsert;
-    case kDelete:
-      return Edit::kDelete;
-    case kUp:
-    case kDown:
-    case kPageUp:
-    case kPageDown:
-    case kCtrlHome:
-    case kCtrlPageUp:
-    case kCtrlPageDown:
-    case kShiftTab:
-    case kCtrl2:
-      return Edit::kRefuse;
-    default:
-      break;
+  for (const CodeEdit& e : kCodeEdits) {
+    if (e.keycode == code) return e.edit;
   }
   const bool alt_letter = (code >= kAltQ && code <= kAltP) || (code >= kAltA && code <= kAltL) ||
                           (code >= kAltZ && code <= kAltM);

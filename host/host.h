@@ -49,6 +49,16 @@ class KeyboardSink {
 
 inline constexpr uint64_t kNoDeadline = UINT64_MAX;
 
+// The beep every host plays: the PC speaker's square wave.
+struct Tone {
+  int hertz;
+  int milliseconds;
+};
+inline constexpr Tone kBeepTone{800, 120};
+
+// The largest frame width or height any host shows; Present ignores a larger frame.
+inline constexpr int kLargestFrameSide = 2048;
+
 // Implemented by each host.
 class Host {
  public:

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "host/key_table.h"
 
 namespace quorvane::host {
 namespace {
@@ -278,6 +282,78 @@ TEST(PcKeyboardTest, DecodesUtf8) {
   }
   char32_t cp = U'z';
   EXPECT_EQ(DecodeUtf8("", &cp), 0u);
+}
+
+// Each physical key once: one usage, one browser name and one PC key a row; only the
+// ISO board's # key shares its PC key with the US backslash key, as the PC has no code of its own.
+TEST(KeyTable, OneRowPerPhysicalKeyFoundByUsageAndByName) {
+  std::set<int> usages;
+  std::set<std::string_view> codes;
+  std::map<int, int> pc_keys;
+  for (const KeyRow& row : KeyTable()) {
+    SCOPED_TRACE(row.hid_usage);
+    EXPECT_NE(row.pc.scan, 0);
+    EXPECT_TRUE(usages.insert(row.hid_usage).second) << "usage twice";
+    EXPECT_EQ(PcScanOfHidUsage(row.hid_usage), row.pc);
+    if (!row.code.empty()) {
+      EXPECT_TRUE(codes.insert(row.code).second) << row.code << " twice";
+      EXPECT_EQ(PcScanOfCode(row.code), row.pc) << row.code;
+    }
+    ++pc_keys[row.pc.scan | (row.pc.extended ? 0x100 : 0)];
+  }
+  EXPECT_EQ(KeyTable().size(), 106u);
+  EXPECT_EQ(codes.size(), 105u);
+  for (const auto& [pc_key, rows] : pc_keys) {
+    EXPECT_EQ(rows, pc_key == 0x2B ? 2 : 1) << "PC key " << pc_key;
+  }
+}
+
+TEST(KeyTable, TheKeypadStaysApartFromTheCursorBlockAndPauseFromNumLock) {
+  struct Case {
+    int usage;
+    std::string_view code;
+    PcScan pc;
+  };
+  const Case cases[] = {
+      {0x04, "KeyA", {0x1E, false}},
+      {0x60, "Numpad8", {0x48, false}},
+      {0x52, "ArrowUp", {0x48, true}},
+      {0x5C, "Numpad4", {0x4B, false}},
+      {0x50, "ArrowLeft", {0x4B, true}},
+      {0x58, "NumpadEnter", {0x1C, true}},
+      {0x48, "Pause", {0x45, true}},
+      {0x53, "NumLock", {0x45, false}},
+      {0x64, "IntlBackslash", {0x56, false}},
+      {0xE6, "AltRight", {0x38, true}},
+      {0x68, "F13", {}},
+      {0x90, "Lang1", {}},
+      {-1, "", {}},
+      {0x100, "keya", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PcScanOfHidUsage(c.usage), c.pc) << c.usage;
+    EXPECT_EQ(PcScanOfCode(c.code), c.pc) << c.code;
+  }
+}
+
+TEST(HeldKeys, ReleasesOnlyKeysSeenGoingDownAndAllOfThemAtOnce) {
+  HeldKeys held;
+  held.Press({0x48, true});  // the cursor block's Up
+  held.Press({0x1E, false});
+  held.Press({0x48, false});  // the keypad's 8
+  EXPECT_FALSE(held.Release({0x2C, false}));
+  EXPECT_FALSE(held.Release({}));
+  EXPECT_TRUE(held.Release({0x1E, false}));
+  EXPECT_FALSE(held.Release({0x1E, false}));
+  held.Press({0x1E, false});
+  std::vector<std::string> released;
+  held.ReleaseAll([&released](const PhysicalKey& key) {
+    EXPECT_FALSE(key.down);
+    released.push_back(std::to_string(key.scan) + (key.extended ? "e" : ""));
+  });
+  EXPECT_EQ(released, (std::vector<std::string>{"30", "72", "72e"}));
+  held.ReleaseAll([](const PhysicalKey&) { ADD_FAILURE() << "a key was still held"; });
+  EXPECT_FALSE(held.Release({0x48, true}));
 }
 
 }  // namespace

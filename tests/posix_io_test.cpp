@@ -1,4 +1,4 @@
-#include "host/posix_io.h"
+#include "host/desktop_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -26,6 +26,20 @@ class StdinSwap {
   int saved_;
 };
 
+// Whether fd counts as redirected when it is standard input; -1 for a closed one.
+bool RedirectedAsInput(int fd) {
+  const int saved = dup(0);
+  if (fd >= 0) {
+    dup2(fd, 0);
+  } else {
+    close(0);
+  }
+  const bool redirected = IsRedirected(StandardStream::kInput);
+  dup2(saved, 0);
+  close(saved);
+  return redirected;
+}
+
 TEST(PosixIo, WhatCountsAsRedirected) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
@@ -35,15 +49,24 @@ TEST(PosixIo, WhatCountsAsRedirected) {
   const int file = mkstemp(path);
   ASSERT_GE(file, 0);
   const int null_device = open("/dev/null", O_RDONLY);
-  int closed = dup(null_device);
-  close(closed);
 
-  EXPECT_TRUE(IsRedirected(pipe_fds[0]));
-  EXPECT_TRUE(IsRedirected(pipe_fds[1]));
-  EXPECT_TRUE(IsRedirected(sockets[0]));
-  EXPECT_TRUE(IsRedirected(file));
-  EXPECT_FALSE(IsRedirected(null_device));  // a desktop launcher's standard input
-  EXPECT_FALSE(IsRedirected(closed));
+  EXPECT_TRUE(RedirectedAsInput(pipe_fds[0]));
+  EXPECT_TRUE(RedirectedAsInput(pipe_fds[1]));
+  EXPECT_TRUE(RedirectedAsInput(sockets[0]));
+  EXPECT_TRUE(RedirectedAsInput(file));
+  EXPECT_FALSE(RedirectedAsInput(null_device));  // a desktop launcher's standard input
+  EXPECT_FALSE(RedirectedAsInput(-1));           // closed
+  // Standard output is looked at on its own.
+  fflush(stdout);
+  const int saved_output = dup(1);
+  dup2(pipe_fds[1], 1);
+  const bool output_redirected = IsRedirected(StandardStream::kOutput);
+  dup2(null_device, 1);
+  const bool output_on_null = IsRedirected(StandardStream::kOutput);
+  dup2(saved_output, 1);
+  close(saved_output);
+  EXPECT_TRUE(output_redirected);
+  EXPECT_FALSE(output_on_null);
 
   for (int fd : {pipe_fds[0], pipe_fds[1], sockets[0], sockets[1], file, null_device}) close(fd);
   unlink(path);
@@ -52,9 +75,9 @@ TEST(PosixIo, WhatCountsAsRedirected) {
 TEST(PosixIo, ClosedStandardInputBecomesTheConsoleBeforeAnythingTakesItsNumber) {
   const int saved = dup(0);
   close(0);
-  FillClosedStandardDescriptors();
+  PrepareStandardStreams();
   const bool open_now = fcntl(0, F_GETFD) != -1;
-  const bool redirected = IsRedirected(0);
+  const bool redirected = IsRedirected(StandardStream::kInput);
   // A socket opened now must not land on descriptor 0.
   int sockets[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
@@ -133,7 +156,7 @@ TEST(PosixIo, AWaiterWithoutADescriptorSaysWhy) {
 }
 
 TEST(PosixIo, OutputStopsQuietlyAfterAFailedWrite) {
-  IgnoreSigpipe();
+  PrepareStandardStreams();
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   close(fds[0]);  // a reader that went away, as `| head -c 1` does

@@ -166,6 +166,33 @@ std::string Describe(const PcKey& k) {
          " char=" + std::to_string(k.character) + " code=" + std::to_string(k.keycode);
 }
 
+// SDL's scancodes read as HID usages in the one key table, with SDL's own name for the
+// right Alt where the layout makes it AltGr.
+TEST(KeyTranslator, SdlScancodesAreTheTablesUsages) {
+  struct Case {
+    SDL_Scancode scancode;
+    PcScan pc;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_ESCAPE, {0x01, false}},
+      {SDL_SCANCODE_KP_8, {0x48, false}},
+      {SDL_SCANCODE_UP, {0x48, true}},
+      {SDL_SCANCODE_NONUSHASH, {0x2B, false}},
+      {SDL_SCANCODE_BACKSLASH, {0x2B, false}},
+      {SDL_SCANCODE_MODE, {0x38, true}},
+      {SDL_SCANCODE_RALT, {0x38, true}},
+      {SDL_SCANCODE_PAUSE, {0x45, true}},
+      {SDL_SCANCODE_NUMLOCKCLEAR, {0x45, false}},
+      {SDL_SCANCODE_APPLICATION, {0x5D, true}},
+      {SDL_SCANCODE_F13, {}},
+      {SDL_SCANCODE_AC_BACK, {}},
+      {SDL_SCANCODE_UNKNOWN, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PcScanOf(c.scancode), c.pc) << SDL_GetScancodeName(c.scancode);
+  }
+}
+
 TEST(KeyTranslator, SdlEventSequencesGiveThePcKeys) {
   struct Case {
     const char* name;

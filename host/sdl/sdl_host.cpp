@@ -1,15 +1,6 @@
 #include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
-#ifndef SDL_VIDEO_DRIVER_X11
-#define SDL_VIDEO_DRIVER_X11 1  // the X11 part of SDL_syswm.h: the X event of a key press
-#endif
-#include <SDL_syswm.h>
-#include <dlfcn.h>
-#include <errno.h>
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,194 +16,34 @@
 #include <thread>
 #include <vector>
 
-#include "host/posix_io.h"
+#include "host/desktop_io.h"
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_platform.h"
 #include "host/sdl/sdl_video.h"
 
 namespace quorvane::host {
 namespace {
-
-// SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken by one thread that
-// sleeps in sigwait, so that nothing polls for them.
-sigset_t QuitSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal_number);
-  return set;
-}
-
-// Only while the mask is being put back at the end: a quit signal still pending then
-// is simply dropped, as the run is over.
-extern "C" void IgnoreLateSignal(int) {}
-
-class SignalThread {
- public:
-  // Blocks the signals in the calling thread, and so in every thread it starts later.
-  SignalThread() {
-    const sigset_t set = QuitSignals();
-    pthread_sigmask(SIG_BLOCK, &set, &old_mask_);
-  }
-  ~SignalThread() {
-    Stop();
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = IgnoreLateSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
-    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
-  }
-  // Starts the thread; `on_signal` runs on it for each quit signal. False when it
-  // cannot be started.
-  bool Start(std::function<void()> on_signal) {
-    on_signal_ = std::move(on_signal);
-    try {
-      thread_ = std::thread([this] {
-        const sigset_t set = QuitSignals();
-        for (;;) {
-          int signal_number = 0;
-          if (sigwait(&set, &signal_number) != 0) continue;
-          if (stopping_.load()) return;
-          on_signal_();
-        }
-      });
-    } catch (const std::system_error&) {
-      return false;
-    }
-    return true;
-  }
-  void Stop() {
-    if (!thread_.joinable()) return;
-    stopping_.store(true);
-    pthread_kill(thread_.native_handle(), SIGTERM);
-    thread_.join();
-  }
-
- private:
-  sigset_t old_mask_;
-  std::function<void()> on_signal_;
-  std::atomic<bool> stopping_{false};
-  std::thread thread_;
-};
 
 // The one line a run without a display leaves, naming the program as it was started.
 void SayNoDisplay(const char* why) {
   std::fprintf(stderr,
                "quorvane: no usable display (%s); to run without a screen use a virtual "
                "display, e.g. xvfb-run %s\n",
-               why, program_invocation_name);
-}
-
-// The display went away under the running game (the X server ended, or another client
-// killed the window's connection): one line, and the process ends at once with status
-// 1. Nothing is unwound: the game thread may be anywhere, and the static destructors
-// that exit() would run must not race it.
-[[noreturn]] void EndForLostDisplay(const char* why) {
-  // The main thread and the game thread (waking the main one) can meet the broken
-  // connection at once: the first says it, the other waits for the end.
-  static std::atomic<bool> said{false};
-  if (said.exchange(true)) {
-    for (;;) ::pause();
-  }
-  std::fprintf(stderr, "quorvane: the display went away (%s)\n", why);
-  std::fflush(stderr);
-  std::_Exit(1);
-}
-
-// Xlib's own handlers print their report and call exit(): ours end the same way on
-// every thread and in every state. Set on the libX11 that SDL's X11 driver loaded.
-struct XErrorEventHead {  // the start of Xlib's XErrorEvent
-  int type;
-  void* display;
-  unsigned long resourceid;
-  unsigned long serial;
-  unsigned char error_code;
-  unsigned char request_code;
-  unsigned char minor_code;
-};
-using XGetErrorTextFn = int (*)(void*, int, char*, int);
-XGetErrorTextFn g_x_get_error_text = nullptr;
-std::atomic<unsigned long> g_x_window{0};  // the game's window, to name what went
-
-extern "C" int OnXIoError(void*) {
-  EndForLostDisplay("the connection to the X server was lost");
-}
-
-extern "C" int OnXError(void* display, XErrorEventHead* event) {
-  // BadWindow or BadDrawable on the game's own window: it no longer exists.
-  const unsigned long window = g_x_window.load();
-  const bool no_such = event->error_code == BadWindow || event->error_code == BadDrawable;
-  if (no_such && window != 0 && event->resourceid == window) {
-    EndForLostDisplay("another client destroyed the window");
-  }
-  char text[160] = "";
-  if (g_x_get_error_text) g_x_get_error_text(display, event->error_code, text, sizeof text);
-  char why[256];
-  std::snprintf(why, sizeof why, "X error %s on request %d", text[0] ? text : "?",
-                event->request_code);
-  EndForLostDisplay(why);
-}
-
-// The X window of an SDL window, 0 when it has none.
-Window XWindowOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-  return info.info.x11.window;
-}
-
-void HandleXErrors() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (!x11) return;
-  using IoHandler = int (*)(void*);
-  using ErrorHandler = int (*)(void*, XErrorEventHead*);
-  auto set_io = reinterpret_cast<IoHandler (*)(IoHandler)>(dlsym(x11, "XSetIOErrorHandler"));
-  auto set_error = reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
-  g_x_get_error_text = reinterpret_cast<XGetErrorTextFn>(dlsym(x11, "XGetErrorText"));
-  if (set_io) set_io(OnXIoError);
-  if (set_error) set_error(OnXError);
-  dlclose(x11);  // SDL holds its own reference
-}
-
-bool IsSet(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
-
-// SDL falls back on its offscreen driver, which shows nothing, and its Wayland driver
-// complains on stderr without a session: only the displays that can be there are tried,
-// unless SDL_VIDEODRIVER names one. False when there is none to try.
-bool ChooseVideoDrivers() {
-  if (IsSet("SDL_VIDEODRIVER")) return true;
-  std::string drivers;
-  auto add = [&drivers](const char* name) {
-    if (!drivers.empty()) drivers += ',';
-    drivers += name;
-  };
-  if (IsSet("DISPLAY")) add("x11");
-  if (IsSet("WAYLAND_DISPLAY")) add("wayland");
-  if (access("/dev/dri", F_OK) == 0) add("KMSDRM");  // a bare console with a graphics card
-  if (drivers.empty()) return false;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  return true;
-}
-
-// Whether a sound server or card may be there. Without one, opening audio only fills
-// stderr with the sound library's complaints.
-bool MayHaveAudio() {
-  if (IsSet("SDL_AUDIODRIVER") || IsSet("PULSE_SERVER") || access("/dev/snd", F_OK) == 0) {
-    return true;
-  }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return false;
-  for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
-    if (access((std::string(runtime) + socket).c_str(), F_OK) == 0) return true;
-  }
-  return false;
+               why, platform::ProgramName());
 }
 
 constexpr auto kGameGrace = std::chrono::milliseconds(500);
+
+class SdlHost;
+// The host whose game runs now, for the end of a lost display.
+std::atomic<SdlHost*> g_running_host{nullptr};
+
+// The display went away (the X server ended, another client killed the window's
+// connection or destroyed the window), on whichever thread met it: the game ends as
+// for a quit, keeping the line being entered in the redirected output, then one line
+// and the process ends at once with status 1. Nothing is unwound: the static
+// destructors that exit() would run must not race a game thread still stuck.
+[[noreturn]] void EndForLostDisplay(const char* why);
 
 // The PC speaker's beep: a short square wave, queued on a device opened at start.
 class Beeper {
@@ -221,7 +52,7 @@ class Beeper {
     if (device_) SDL_CloseAudioDevice(device_);
   }
   void Open() {
-    if (!MayHaveAudio() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (!platform::MayHaveSound() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want;
     SDL_zero(want);
     want.freq = 48000;
@@ -231,8 +62,8 @@ class Beeper {
     SDL_AudioSpec have;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!device_) return;
-    const int samples = have.freq * 120 / 1000;
-    const int half_period = std::max(1, have.freq / (2 * 800));
+    const int samples = have.freq * kBeepTone.milliseconds / 1000;
+    const int half_period = std::max(1, have.freq / (2 * kBeepTone.hertz));
     tone_.resize(samples);
     for (int i = 0; i < samples; ++i) tone_[i] = ((i / half_period) % 2) ? -6000 : 6000;
   }
@@ -260,7 +91,8 @@ class Beeper {
 
  private:
   SDL_AudioDeviceID device_ = 0;
-  static constexpr uint64_t kToneNs = 130'000'000;  // the tone and a little more
+  // The tone and a little more.
+  static constexpr uint64_t kToneNs = (kBeepTone.milliseconds + 10) * uint64_t{1'000'000};
   std::vector<int16_t> tone_;
   bool playing_ = false;
   uint64_t check_at_ns_ = 0;
@@ -269,8 +101,8 @@ class Beeper {
 class SdlHost final : public Host {
  public:
   SdlHost()
-      : input_redirected_(IsRedirected(0)),
-        output_redirected_(IsRedirected(1)),
+      : input_redirected_(IsRedirected(StandardStream::kInput)),
+        output_redirected_(IsRedirected(StandardStream::kOutput)),
         keys_([this](const PcKey& key) {
           if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
         }) {}
@@ -304,7 +136,11 @@ class SdlHost final : public Host {
   void TranscriptLine(std::string_view, bool) override {}
   void LineEntryActive(bool) override {}
 
-  // The signal thread: SIGINT, SIGTERM or SIGHUP came.
+  // Any thread, once, the display being gone: lets the game end as for a quit, for
+  // at most the grace, without the window system waking anyone again.
+  void LetGameEndWithoutDisplay();
+
+  // The quit watcher's thread: SIGINT, SIGTERM or SIGHUP came.
   void OnQuitSignal() {
     RequestQuit();
     WakeMain();
@@ -342,6 +178,7 @@ class SdlHost final : public Host {
   // The end of the game thread.
   std::mutex game_mutex_;
   std::condition_variable game_ended_;
+  std::thread::id game_thread_id_;
   bool game_done_ = false;
   int game_status_ = 0;
 
@@ -350,7 +187,7 @@ class SdlHost final : public Host {
   Beeper beeper_;
   KeyTranslator keys_;
   SDL_Scancode alt_enter_key_ = SDL_SCANCODE_UNKNOWN;
-  bool x_alt_held_ = false;  // Alt in the X server's state of the last key press
+  platform::SystemKeys system_keys_;  // the window system's own view of the keys
 };
 
 void SdlHost::WakeMain() {
@@ -363,7 +200,10 @@ void SdlHost::WakeMain() {
 }
 
 void SdlHost::Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) {
-  if (!pixels || width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
+  if (!pixels || width <= 0 || height <= 0 || width > kLargestFrameSide ||
+      height > kLargestFrameSide) {
+    return;
+  }
   // Only the rows the console names are compared and copied: a step of the light trail
   // is one row of a 640x480 frame.
   const bool changed = display_.TakeRows(pixels, width, height, first_row, end_row);
@@ -382,6 +222,18 @@ bool SdlHost::Ready(std::string* error) const {
     return false;
   }
   return true;
+}
+
+void SdlHost::LetGameEndWithoutDisplay() {
+  closing_.store(true);  // no more wakes of the main thread through the window system
+  // The game thread itself cannot wait for its end.
+  {
+    std::lock_guard<std::mutex> lock(game_mutex_);
+    if (std::this_thread::get_id() == game_thread_id_) return;
+  }
+  RequestQuit();
+  std::unique_lock<std::mutex> lock(game_mutex_);
+  game_ended_.wait_for(lock, kGameGrace, [this] { return game_done_; });
 }
 
 void SdlHost::DeliverQuit() {
@@ -411,18 +263,9 @@ void SdlHost::Handle(const SDL_Event& event) {
   // Text belongs to the key-down just before it; anything else ends that wait.
   if (event.type != SDL_TEXTINPUT && event.type != SDL_SYSWMEVENT) keys_.Flush();
   switch (event.type) {
-    case SDL_SYSWMEVENT: {
-      // Comes just before the SDL events made from the same X event.
-      const SDL_SysWMmsg* msg = event.syswm.msg;
-      if (!msg || msg->subsystem != SDL_SYSWM_X11) break;
-      const XEvent& x = msg->msg.x11.event;
-      if (x.type == KeyPress) x_alt_held_ = x.xkey.state & Mod1Mask;
-      // Another client destroyed the window: the display is gone for this game.
-      if (x.type == DestroyNotify && x.xdestroywindow.window == XWindowOf(display_.window())) {
-        EndForLostDisplay("another client destroyed the window");
-      }
+    case SDL_SYSWMEVENT:
+      platform::TakeSystemEvent(event.syswm.msg, &system_keys_);
       break;
-    }
     case SDL_QUIT:
       RequestQuit();
       break;
@@ -450,9 +293,9 @@ void SdlHost::Handle(const SDL_Event& event) {
       const bool enter =
           sym.scancode == SDL_SCANCODE_RETURN || sym.scancode == SDL_SCANCODE_KP_ENTER;
       // SDL forgets a held Alt when the focus moves for a moment, as it does while the
-      // window changes between full screen and a window: the X server's own state of
-      // the key press counts too.
-      const bool alt = (sym.mod & KMOD_ALT) || x_alt_held_;
+      // window changes between full screen and a window: the window system's own state
+      // of the key press counts too.
+      const bool alt = (sym.mod & KMOD_ALT) || system_keys_.alt_held;
       if (enter && alt && !(sym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI))) {
         // Alt+Enter is the host's: full screen or a window, never a key for the game.
         // Carried out once the events waiting now are taken.
@@ -491,15 +334,14 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     SayNoDisplay(error.c_str());
     return 1;
   }
-  HandleXErrors();
-  g_x_window.store(XWindowOf(display_.window()));
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  platform::WatchWindow(display_.window());
   beeper_.Open();
   SDL_StartTextInput();
 
   std::thread game_thread;
+  g_running_host.store(this);
   try {
+    std::lock_guard<std::mutex> lock(game_mutex_);
     game_thread = std::thread([this, &game] {
       int status = 0;
       try {
@@ -516,7 +358,9 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       game_ended_.notify_all();
       WakeMain();
     });
+    game_thread_id_ = game_thread.get_id();
   } catch (const std::system_error& e) {
+    g_running_host.store(nullptr);
     std::fprintf(stderr, "quorvane: cannot start the game's thread: %s\n", e.what());
     return 1;
   }
@@ -578,17 +422,31 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     std::_Exit(0);
   }
   game_thread.join();
+  g_running_host.store(nullptr);
+  if (options.present_lock_stats) *options.present_lock_stats = display_.lock_stats();
   return status;
+}
+
+void EndForLostDisplay(const char* why) {
+  // The main thread and the game thread (waking the main one) can meet the broken
+  // connection at once: the first says it, the other waits for the end.
+  static std::atomic<bool> said{false};
+  if (said.exchange(true)) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+  if (SdlHost* host = g_running_host.load()) host->LetGameEndWithoutDisplay();
+  std::fprintf(stderr, "quorvane: the display went away (%s)\n", why);
+  std::fflush(stderr);
+  std::_Exit(1);
 }
 
 }  // namespace
 
 int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options) {
-  FillClosedStandardDescriptors();
-  IgnoreSigpipe();
-  // Before any thread starts, so that every thread has the quit signals blocked.
-  SignalThread signals;
-  // Our own thread takes SIGINT, SIGTERM and SIGHUP alike.
+  PrepareStandardStreams();
+  // Before any thread starts.
+  platform::QuitRequests quit_requests;
+  // The platform's watcher takes SIGINT, SIGTERM and SIGHUP alike.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Quorvane");
   int status = 1;
@@ -599,21 +457,22 @@ int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options
       std::fprintf(stderr, "quorvane: cannot start: %s\n", error.c_str());
       return 1;
     }
-    if (!ChooseVideoDrivers()) {
-      SayNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    if (!platform::ChooseVideoDrivers(&error)) {
+      SayNoDisplay(error.c_str());
       return 1;
     }
+    platform::HookDisplayLoss(EndForLostDisplay);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       SayNoDisplay(SDL_GetError());
       return 1;
     }
-    if (!signals.Start([&host] { host.OnQuitSignal(); })) {
+    if (!quit_requests.Start([&host] { host.OnQuitSignal(); })) {
       std::fprintf(stderr, "quorvane: cannot start: no thread for the quit signals\n");
       SDL_Quit();
       return 1;
     }
     status = host.Run(game, options);
-    signals.Stop();
+    quit_requests.Stop();
   }
   SDL_Quit();
   return status;

@@ -3,21 +3,15 @@
 
 #include <SDL.h>
 
-#include <bitset>
 #include <functional>
 #include <utility>
 
+#include "host/key_table.h"
 #include "host/pc_keyboard.h"
 
 namespace quorvane::host {
 
-struct PcScan {
-  uint8_t scan = 0;  // 0: the PC keyboard has no such key
-  bool extended = false;
-};
-
-// The set-1 scan code of a physical key. SDL's keypad scancodes are the keypad's whatever
-// Num Lock says, so the keypad's 8/4/6/2 stay apart from the cursor block.
+// The set-1 scan code of a physical key: SDL's scancodes are HID usages (host/key_table.h).
 PcScan PcScanOf(SDL_Scancode scancode);
 
 // Pairs each key-down with the text SDL sends right after it (in the same pump) and
@@ -42,14 +36,13 @@ class KeyTranslator {
     kMaybeAltGr,   // under the right Alt: the text tells AltGr from Alt
     kSwallowText,  // delivered already; X11 still types "a" for Alt+A
   };
-  static int Index(const PhysicalKey& key) { return key.scan | (key.extended ? 0x100 : 0); }
   void Deliver(const PhysicalKey& key) { emit_(MapPcKey(key)); }
 
   Emit emit_;
   Waiting waiting_ = Waiting::kNothing;
   PhysicalKey pending_;
   SDL_Keycode pending_sym_ = SDLK_UNKNOWN;
-  std::bitset<0x200> down_;
+  HeldKeys held_;
 };
 
 }  // namespace quorvane::host

@@ -11,129 +11,18 @@
 namespace quorvane::host {
 namespace {
 
-int WholeFactor(int picture, int frame, int max_texture_size) {
-  int factor = std::max(1, (picture + frame - 1) / frame);
-  return std::min(factor, std::max(1, max_texture_size / frame));
-}
-
-// Mixes two 0xRRGGBB colours, `weight` 256ths of the second; red and blue go together.
-inline uint32_t Mix(uint32_t a, uint32_t b, int weight) {
-  const uint32_t w = static_cast<uint32_t>(weight), v = 256 - w;
-  const uint32_t rb = ((a & 0xFF00FF) * v + (b & 0xFF00FF) * w + 0x800080) >> 8;
-  const uint32_t g = ((a & 0xFF00) * v + (b & 0xFF00) * w + 0x8000) >> 8;
-  return (rb & 0xFF00FF) | (g & 0xFF00);
-}
-
-// An 0xRRGGBB colour in a surface's format, as SDL_MapRGB makes it.
-inline Uint32 MapRgb(const SDL_PixelFormat* format, uint32_t rgb) {
-  const Uint8 r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
-  if (format->palette) return SDL_MapRGB(format, r, g, b);
-  return (static_cast<Uint32>(r >> format->Rloss) << format->Rshift) |
-         (static_cast<Uint32>(g >> format->Gloss) << format->Gshift) |
-         (static_cast<Uint32>(b >> format->Bloss) << format->Bshift) | format->Amask;
-}
-
-void StoreLine(uint8_t* target, const Uint32* line, int count, int bytes_per_pixel) {
-  switch (bytes_per_pixel) {
-    case 4:
-      std::memcpy(target, line, static_cast<size_t>(count) * 4);
-      break;
-    case 3:
-      for (int i = 0; i < count; ++i) {
-        const Uint32 v = line[i];
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-        target[3 * i] = v & 255, target[3 * i + 1] = (v >> 8) & 255,
-                   target[3 * i + 2] = (v >> 16) & 255;
-#else
-        target[3 * i] = (v >> 16) & 255, target[3 * i + 1] = (v >> 8) & 255,
-                   target[3 * i + 2] = v & 255;
-#endif
-      }
-      break;
-    case 2:
-      for (int i = 0; i < count; ++i) {
-        const Uint16 v = static_cast<Uint16>(line[i]);
-        std::memcpy(target + 2 * i, &v, 2);
-      }
-      break;
-    default:
-      for (int i = 0; i < count; ++i) target[i] = static_cast<uint8_t>(line[i]);
-      break;
-  }
+// The composer's pixel format for a surface's; an indexed one is mapped by SDL instead.
+PixelFormat FormatOf(const SDL_PixelFormat* format) {
+  PixelFormat out;
+  if (format->palette) return out;  // 0xRRGGBB, then SDL_MapRGB
+  out.bytes = format->BytesPerPixel;
+  out.red_shift = format->Rshift, out.green_shift = format->Gshift, out.blue_shift = format->Bshift;
+  out.red_loss = format->Rloss, out.green_loss = format->Gloss, out.blue_loss = format->Bloss;
+  out.always = format->Amask;
+  return out;
 }
 
 }  // namespace
-
-ScreenLayout ComputeLayout(int frame_width, int frame_height, int output_width, int output_height,
-                           int max_texture_size) {
-  ScreenLayout layout;
-  if (frame_width <= 0 || frame_height <= 0 || output_width <= 0 || output_height <= 0) {
-    return layout;
-  }
-  int width = output_width;
-  int height = output_width * 3 / 4;
-  if (height > output_height) {
-    height = output_height;
-    width = output_height * 4 / 3;
-  }
-  layout.rect = {(output_width - width) / 2, (output_height - height) / 2, width, height};
-  layout.scale_x = WholeFactor(width, frame_width, max_texture_size);
-  layout.scale_y = WholeFactor(height, frame_height, max_texture_size);
-  return layout;
-}
-
-void FrameBox::Add(const FrameBox& other) {
-  if (other.empty()) return;
-  if (empty()) {
-    *this = other;
-    return;
-  }
-  x0 = std::min(x0, other.x0), y0 = std::min(y0, other.y0);
-  x1 = std::max(x1, other.x1), y1 = std::max(y1, other.y1);
-}
-
-FrameBox CopyChanges(const uint8_t* source, int width, int first_row, int end_row,
-                     uint8_t* target) {
-  FrameBox box;
-  for (int y = first_row; y < end_row; ++y) {
-    const uint8_t* from = source + static_cast<size_t>(y) * width;
-    uint8_t* to = target + static_cast<size_t>(y) * width;
-    if (std::memcmp(from, to, static_cast<size_t>(width)) == 0) continue;
-    int x0 = 0;
-    while (from[x0] == to[x0]) ++x0;
-    int x1 = width;
-    while (from[x1 - 1] == to[x1 - 1]) --x1;
-    std::memcpy(to + x0, from + x0, static_cast<size_t>(x1 - x0));
-    box.Add({x0, y, x1, y + 1});
-  }
-  return box;
-}
-
-std::vector<Tap> ComputeTaps(int frame, int factor, int output) {
-  std::vector<Tap> taps(static_cast<size_t>(std::max(0, output)));
-  const int enlarged = frame * factor;
-  if (enlarged <= 0) return taps;
-  for (int o = 0; o < output; ++o) {
-    // The output pixel's centre in the enlarged image, in texel units as a linear filter
-    // takes it: the two texels around it and how far along it lies between them.
-    const double u = (o + 0.5) * enlarged / output - 0.5;
-    const double below = std::floor(u);
-    const int i0 = std::clamp(static_cast<int>(below), 0, enlarged - 1);
-    const int i1 = std::clamp(static_cast<int>(below) + 1, 0, enlarged - 1);
-    Tap& tap = taps[static_cast<size_t>(o)];
-    tap.first = i0 / factor;
-    tap.second = i1 / factor;
-    tap.weight = static_cast<int>(std::lround((u - below) * 256));
-    // A tap that does not blend names its one pixel twice, so a changed pixel redraws
-    // exactly the output pixels that show it.
-    if (tap.weight >= 256) tap.first = tap.second;
-    if (tap.weight == 0 || tap.weight >= 256 || tap.first == tap.second) {
-      tap.second = tap.first;
-      tap.weight = 0;
-    }
-  }
-  return taps;
-}
 
 Display::~Display() {
   ReleaseTextures();
@@ -216,22 +105,38 @@ void Display::ReadRefreshRate() {
 
 bool Display::TakeRows(const uint8_t* pixels, int width, int height, int first_row, int end_row) {
   const size_t size = static_cast<size_t>(width) * height;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+  takes_.fetch_add(1, std::memory_order_relaxed);
+  if (!lock.owns_lock()) {
+    contended_.fetch_add(1, std::memory_order_relaxed);
+    if (composing_.load(std::memory_order_relaxed)) {
+      contended_composing_.fetch_add(1, std::memory_order_relaxed);
+    }
+    lock.lock();
+  }
   if (width != frame_width_ || height != frame_height_ || frame_.size() != size) {
     frame_.assign(pixels, pixels + size);
     frame_width_ = width;
     frame_height_ = height;
     dirty_ = FrameBox{};
     redraw_ = true;
+    replaced_ = true;
   } else {
     const FrameBox changed = CopyChanges(pixels, width, std::max(first_row, 0),
                                          std::min(end_row, height), frame_.data());
     if (changed.empty()) return false;
     dirty_.Add(changed);
   }
-  texture_stale_ = true;
   stalled_ = false;
   return true;
+}
+
+PresentLockStats Display::lock_stats() const {
+  PresentLockStats stats;
+  stats.takes = takes_.load();
+  stats.contended = contended_.load();
+  stats.contended_while_composing = contended_composing_.load();
+  return stats;
 }
 
 void Display::Invalidate() {
@@ -270,18 +175,33 @@ void Display::Update(uint64_t now_ns, bool at_once) {
   const int64_t due = DueInLocked(now_ns);
   if (due < 0 || (due > 0 && !at_once)) return;
   // Taken now: what the game changes while this is drawn waits for the next update.
-  const FrameBox dirty = dirty_;
-  const bool redraw = redraw_;
+  FrameBox dirty = dirty_;
+  bool redraw = redraw_;
   dirty_ = FrameBox{};
   redraw_ = false;
-  bool drawn = true;
-  if (renderer_) {
-    RenderWithRenderer(lock);
-  } else {
-    drawn = DrawSurface(lock, dirty, redraw);
+  // Only the changed rows are copied under the lock; the picture is composed after.
+  if (replaced_) {
+    replaced_ = false;
+    shown_ = frame_;
+    shown_width_ = frame_width_;
+    shown_height_ = frame_height_;
+    redraw = true;
+    texture_stale_ = true;
+  } else if (!dirty.empty()) {
+    const size_t from = static_cast<size_t>(dirty.x0);
+    const size_t count = static_cast<size_t>(dirty.x1 - dirty.x0);
+    for (int y = dirty.y0; y < dirty.y1; ++y) {
+      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(shown_width_);
+      std::memcpy(shown_.data() + row + from, frame_.data() + row + from, count);
+    }
+    texture_stale_ = true;
   }
+  lock.unlock();
+  composing_.store(true, std::memory_order_relaxed);
+  const bool drawn = renderer_ ? (RenderWithRenderer(), true) : DrawSurface(dirty, redraw);
+  composing_.store(false, std::memory_order_relaxed);
+  lock.lock();
   if (!drawn) {
-    if (!lock.owns_lock()) lock.lock();
     stalled_ = true;
     redraw_ = true;
   }
@@ -289,70 +209,51 @@ void Display::Update(uint64_t now_ns, bool at_once) {
   updated_ = true;
 }
 
-// Computes picture columns [x0, x1) of rows [y0, y1) into the window surface.
-void Display::FillPicture(SDL_Surface* surface, int x0, int y0, int x1, int y1) {
-  const SDL_PixelFormat* format = surface->format;
-  const int bytes = format->BytesPerPixel;
-  const int count = x1 - x0;
-  line_.resize(static_cast<size_t>(std::max(0, count)));
-  const Tap* previous = nullptr;
-  for (int y = y0; y < y1; ++y) {
-    const Tap& row = rows_[static_cast<size_t>(y)];
-    // Rows of the same taps are the same: a whole factor repeats each one.
-    if (!previous || !(*previous == row)) {
-      const uint8_t* a = frame_.data() + static_cast<size_t>(row.first) * frame_width_;
-      const uint8_t* b = frame_.data() + static_cast<size_t>(row.second) * frame_width_;
-      for (int x = x0; x < x1; ++x) {
-        const Tap& column = columns_[static_cast<size_t>(x)];
-        Uint32 pixel;
-        if (row.weight == 0 && column.weight == 0) {
-          pixel = mapped_[a[column.first] & 15];
-        } else {
-          auto rgb = [](uint8_t index) { return pc::kPalette[index & 15]; };
-          uint32_t colour = rgb(a[column.first]);
-          if (column.weight) colour = Mix(colour, rgb(a[column.second]), column.weight);
-          if (row.weight) {
-            uint32_t below = rgb(b[column.first]);
-            if (column.weight) below = Mix(below, rgb(b[column.second]), column.weight);
-            colour = Mix(colour, below, row.weight);
-          }
-          pixel = MapRgb(format, colour);
-        }
-        line_[static_cast<size_t>(x - x0)] = pixel;
-      }
+// Computes the picture's box into the window surface.
+void Display::FillPicture(SDL_Surface* surface, const Rect& box) {
+  const Rect& r = composer_.layout().rect;
+  const int bytes = surface->format->BytesPerPixel;
+  uint8_t* out = static_cast<uint8_t*>(surface->pixels) +
+                 static_cast<size_t>(r.y + box.y) * surface->pitch +
+                 static_cast<size_t>(r.x + box.x) * bytes;
+  if (!indexed_surface_) {
+    composer_.Compose(shown_.data(), box, out, surface->pitch);
+    return;
+  }
+  // A palette surface: a row at a time in 0xRRGGBB, each colour mapped by SDL.
+  indexed_line_.resize(static_cast<size_t>(box.w));
+  for (int y = 0; y < box.h; ++y) {
+    composer_.Compose(shown_.data(), {box.x, box.y + y, box.w, 1},
+                      reinterpret_cast<uint8_t*>(indexed_line_.data()), 0);
+    uint8_t* target = out + static_cast<size_t>(y) * surface->pitch;
+    for (int i = 0; i < box.w; ++i) {
+      const uint32_t rgb = indexed_line_[static_cast<size_t>(i)];
+      target[i] = static_cast<uint8_t>(
+          SDL_MapRGB(surface->format, (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255));
     }
-    previous = &row;
-    uint8_t* target = static_cast<uint8_t*>(surface->pixels) +
-                      static_cast<size_t>(layout_.rect.y + y) * surface->pitch +
-                      static_cast<size_t>(layout_.rect.x + x0) * bytes;
-    StoreLine(target, line_.data(), count, bytes);
   }
 }
 
-// Called with the lock held; lets it go before the picture is sent to the window system.
-bool Display::DrawSurface(std::unique_lock<std::mutex>& lock, const FrameBox& dirty, bool redraw) {
+bool Display::DrawSurface(const FrameBox& dirty, bool redraw) {
   // Asked for each time: SDL makes it anew after the window's size changed.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return false;
   if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
     redraw = true;
   }
-  const bool has_frame = !frame_.empty();
+  const bool has_frame = !shown_.empty();
   if (redraw) {
     surface_ = surface;
     surface_width_ = surface->w;
     surface_height_ = surface->h;
-    layout_ = has_frame
-                  ? ComputeLayout(frame_width_, frame_height_, surface->w, surface->h, INT_MAX)
-                  : ScreenLayout{};
-    columns_ = ComputeTaps(frame_width_, layout_.scale_x, layout_.rect.w);
-    rows_ = ComputeTaps(frame_height_, layout_.scale_y, layout_.rect.h);
-    for (int i = 0; i < 16; ++i) mapped_[i] = MapRgb(surface->format, pc::kPalette[i]);
+    indexed_surface_ = surface->format->palette != nullptr;
+    composer_.Lay(has_frame ? shown_width_ : 0, has_frame ? shown_height_ : 0, surface->w,
+                  surface->h, FormatOf(surface->format));
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   SDL_Rect changed{0, 0, 0, 0};
+  const Rect& r = composer_.layout().rect;
   if (redraw) {
-    const SDL_Rect& r = layout_.rect;
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
     const SDL_Rect bars[4] = {
         {0, 0, surface->w, r.y},
@@ -362,34 +263,20 @@ bool Display::DrawSurface(std::unique_lock<std::mutex>& lock, const FrameBox& di
     };
     if (has_frame) {
       SDL_FillRects(surface, bars, 4, black);
-      FillPicture(surface, 0, 0, r.w, r.h);
+      FillPicture(surface, {0, 0, r.w, r.h});
     } else {
       SDL_FillRect(surface, nullptr, black);
     }
     changed = {0, 0, surface->w, surface->h};
-  } else if (has_frame && !dirty.empty()) {
-    // The picture's columns and rows that sample a changed pixel, blends included. Both
-    // taps only ever grow along the picture, so each set is one run.
-    auto first_using = [](const std::vector<Tap>& taps, int from) {
-      return static_cast<int>(
-          std::partition_point(taps.begin(), taps.end(),
-                               [from](const Tap& t) { return t.second < from; }) -
-          taps.begin());
-    };
-    auto end_using = [](const std::vector<Tap>& taps, int to) {
-      return static_cast<int>(std::partition_point(taps.begin(), taps.end(),
-                                                   [to](const Tap& t) { return t.first < to; }) -
-                              taps.begin());
-    };
-    const int x0 = first_using(columns_, dirty.x0), x1 = end_using(columns_, dirty.x1);
-    const int y0 = first_using(rows_, dirty.y0), y1 = end_using(rows_, dirty.y1);
-    if (x1 > x0 && y1 > y0) {
-      FillPicture(surface, x0, y0, x1, y1);
-      changed = {layout_.rect.x + x0, layout_.rect.y + y0, x1 - x0, y1 - y0};
+  } else if (has_frame) {
+    // The picture's columns and rows that sample a changed pixel, blends included.
+    const Rect box = composer_.PictureBoxOf(dirty);
+    if (!box.empty()) {
+      FillPicture(surface, box);
+      changed = {r.x + box.x, r.y + box.y, box.w, box.h};
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  lock.unlock();
   if (changed.w <= 0 || changed.h <= 0) return true;
   return SDL_UpdateWindowSurfaceRects(window_, &changed, 1) == 0;
 }
@@ -415,17 +302,16 @@ bool Display::EnsureScaledTexture(int width, int height) {
   return scaled_ != nullptr;
 }
 
-// Called with the lock held; lets it go once the frame is in its texture.
-void Display::RenderWithRenderer(std::unique_lock<std::mutex>& lock) {
-  bool has_frame = !frame_.empty() && EnsureFrameTexture(frame_width_, frame_height_);
+void Display::RenderWithRenderer() {
+  bool has_frame = !shown_.empty() && EnsureFrameTexture(shown_width_, shown_height_);
   if (has_frame && texture_stale_) {
     void* raw;
     int pitch;
     if (SDL_LockTexture(frame_texture_, nullptr, &raw, &pitch) == 0) {
-      for (int y = 0; y < frame_height_; ++y) {
+      for (int y = 0; y < shown_height_; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch);
-        const uint8_t* source = frame_.data() + static_cast<size_t>(y) * frame_width_;
-        for (int x = 0; x < frame_width_; ++x) row[x] = 0xFF000000u | pc::kPalette[source[x] & 15];
+        const uint8_t* source = shown_.data() + static_cast<size_t>(y) * shown_width_;
+        for (int x = 0; x < shown_width_; ++x) row[x] = 0xFF000000u | pc::kPalette[source[x] & 15];
       }
       SDL_UnlockTexture(frame_texture_);
       texture_stale_ = false;
@@ -433,9 +319,8 @@ void Display::RenderWithRenderer(std::unique_lock<std::mutex>& lock) {
       has_frame = false;
     }
   }
-  const int frame_width = frame_width_;
-  const int frame_height = frame_height_;
-  lock.unlock();
+  const int frame_width = shown_width_;
+  const int frame_height = shown_height_;
   SDL_Texture* source = nullptr;
   ScreenLayout layout;
   int source_width = frame_width;
@@ -465,7 +350,8 @@ void Display::RenderWithRenderer(std::unique_lock<std::mutex>& lock) {
     // At exactly the picture's size nothing is smoothed, so 640x480 stays pixel for pixel.
     const bool exact = source_width == layout.rect.w && source_height == layout.rect.h;
     SDL_SetTextureScaleMode(source, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    SDL_RenderCopy(renderer_, source, nullptr, &layout.rect);
+    const SDL_Rect rect{layout.rect.x, layout.rect.y, layout.rect.w, layout.rect.h};
+    SDL_RenderCopy(renderer_, source, nullptr, &rect);
   }
   SDL_RenderPresent(renderer_);
 }

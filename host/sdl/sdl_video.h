@@ -3,57 +3,16 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "host/compose.h"
+#include "host/sdl/sdl_host.h"
+
 namespace quorvane::host {
-
-// Where a frame goes in the output, and the whole-number factors of the sharp pass.
-struct ScreenLayout {
-  SDL_Rect rect{0, 0, 0, 0};  // the 4:3 picture, centred; the rest is black
-  int scale_x = 1;            // nearest-neighbour factors into the enlarged image
-  int scale_y = 1;
-};
-
-// The picture keeps the original monitor's 4:3 shape whatever the frame's size. The frame
-// is first enlarged by whole factors to at least the picture's size, then smoothed down
-// to it: integer scales stay exact, any other scale blends at most one output pixel at
-// each edge, so every PC pixel keeps the same size on screen.
-ScreenLayout ComputeLayout(int frame_width, int frame_height, int output_width, int output_height,
-                           int max_texture_size);
-
-// A box of frame pixels: x0 and y0 inclusive, x1 and y1 exclusive.
-struct FrameBox {
-  int x0 = 0;
-  int y0 = 0;
-  int x1 = 0;
-  int y1 = 0;
-  bool empty() const { return x1 <= x0 || y1 <= y0; }
-  void Add(const FrameBox& other);
-};
-
-// Copies the pixels of rows first_row to end_row - 1 of a width-wide frame that differ
-// from `target`'s into it, and returns the box around them. An unchanged row costs one
-// memcmp; rows outside the range are not looked at.
-FrameBox CopyChanges(const uint8_t* source, int width, int first_row, int end_row, uint8_t* target);
-
-// One output column's (or row's) sample of that pipeline: the two frame pixels it falls
-// between and the second one's weight in 256ths. Where the output pixel lies wholly
-// inside one PC pixel, the weight is 0 and both name that pixel.
-struct Tap {
-  int first = 0;
-  int second = 0;
-  int weight = 0;
-  bool operator==(const Tap& other) const {
-    return first == other.first && second == other.second && weight == other.weight;
-  }
-};
-
-// The taps of `output` pixels showing `frame` pixels enlarged `factor` times, then
-// smoothed linearly to the output's size, as a GPU's linear filter samples.
-std::vector<Tap> ComputeTaps(int frame, int factor, int output);
 
 class Display {
  public:
@@ -65,9 +24,11 @@ class Display {
   // Opens the full-screen window; on failure says why in *error.
   bool Open(bool renderer_only, std::string* error);
   // Any thread (the game's): takes rows first_row to end_row - 1 of an indexed frame
-  // (colour numbers 0-15) into the display's one copy of it, and notes what changed; a
-  // frame of another size is taken whole. Returns whether anything changed.
+  // (colour numbers 0-15) into the display's copy of it, and notes what changed; a frame
+  // of another size is taken whole. Returns whether anything changed. Waits only for
+  // the main thread's copy of changed rows, never for a picture being composed.
   bool TakeRows(const uint8_t* pixels, int width, int height, int first_row, int end_row);
+  PresentLockStats lock_stats() const;
 
   // The rest: main thread only.
   // Everything is drawn anew at the next update: the window's size, place or contents
@@ -96,9 +57,9 @@ class Display {
   void ReadRefreshRate();
   bool Pending() const;
   int64_t DueInLocked(uint64_t now_ns) const;
-  bool DrawSurface(std::unique_lock<std::mutex>& lock, const FrameBox& dirty, bool redraw);
-  void FillPicture(SDL_Surface* surface, int x0, int y0, int x1, int y1);
-  void RenderWithRenderer(std::unique_lock<std::mutex>& lock);
+  bool DrawSurface(const FrameBox& dirty, bool redraw);
+  void FillPicture(SDL_Surface* surface, const Rect& box);
+  void RenderWithRenderer();
   bool EnsureFrameTexture(int width, int height);
   bool EnsureScaledTexture(int width, int height);
   void ReleaseTextures();
@@ -110,28 +71,37 @@ class Display {
   int windowed_height_ = 480;
 
   // The frame, as the game last gave it, and the box of it not yet on screen. The
-  // game thread writes it, the main thread draws from it: both under the lock.
+  // game thread writes it, the main thread copies what changed: both under the lock.
   mutable std::mutex mutex_;
   std::vector<uint8_t> frame_;
   int frame_width_ = 0;
   int frame_height_ = 0;
   FrameBox dirty_;
-  bool redraw_ = true;    // all of it, black bars included
-  bool stalled_ = false;  // the last draw failed: wait for the next change before trying again
+  bool redraw_ = true;     // all of it, black bars included
+  bool replaced_ = false;  // a frame of another size came: the picture copies it whole
+  bool stalled_ = false;   // the last draw failed: wait for the next change before trying again
   uint64_t last_update_ns_ = 0;
   bool updated_ = false;
   uint64_t refresh_ns_ = 1000000000 / 60;
+  std::atomic<bool> composing_{false};
+  std::atomic<uint64_t> takes_{0};
+  std::atomic<uint64_t> contended_{0};
+  std::atomic<uint64_t> contended_composing_{0};
+
+  // Main thread only: the frame as the picture shows it, the changes copied in under
+  // the lock, so the picture is composed from it with the lock free.
+  std::vector<uint8_t> shown_;
+  int shown_width_ = 0;
+  int shown_height_ = 0;
 
   // The window-surface path: the picture is computed in software into the window's own
   // pixels and only the changed rectangles are handed to the window system.
-  SDL_Surface* surface_ = nullptr;  // the surface the taps below were made for
+  SDL_Surface* surface_ = nullptr;  // the surface the composer was laid out for
   int surface_width_ = 0;
   int surface_height_ = 0;
-  ScreenLayout layout_;
-  std::vector<Tap> columns_;  // one per picture column
-  std::vector<Tap> rows_;     // one per picture row
-  Uint32 mapped_[16] = {};    // the palette in the surface's format
-  std::vector<Uint32> line_;
+  bool indexed_surface_ = false;  // a palette surface: colours mapped by SDL
+  Composer composer_;
+  std::vector<uint32_t> indexed_line_;
 
   // The fallback where the window has no surface of its own (some Wayland and KMSDRM
   // set-ups): SDL's renderer, a nearest-neighbour pass into a target texture and a
@@ -141,7 +111,7 @@ class Display {
   SDL_Texture* scaled_ = nullptr;         // the frame enlarged by whole factors
   int texture_width_ = 0;
   int texture_height_ = 0;
-  bool texture_stale_ = true;
+  bool texture_stale_ = true;  // main thread only: shown_ has changes the texture lacks
   int scaled_width_ = 0;
   int scaled_height_ = 0;
   int max_texture_size_ = 4096;

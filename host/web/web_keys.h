@@ -3,24 +3,18 @@
 // here; the browser host calls it on the page's thread.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string_view>
 #include <utility>
 
+#include "host/key_table.h"
 #include "host/pc_keyboard.h"
 
 namespace quorvane::host {
 
-struct WebScan {
-  uint8_t scan = 0;  // 0: the PC keyboard has no such key
-  bool extended = false;
-};
-
-// The set-1 scan code of a KeyboardEvent.code. The keypad's codes are the keypad's
-// whatever Num Lock says, so its 8, 4, 6 and 2 stay apart from the cursor block.
-WebScan WebScanOf(std::string_view code);
+// The set-1 scan code of a KeyboardEvent.code, from the one key table.
+PcScan WebScanOf(std::string_view code);
 
 // One KeyboardEvent, as the page reads it.
 struct WebKeyEvent {
@@ -60,12 +54,11 @@ class WebKeyboard {
   void PressPause();
 
  private:
-  static int Index(WebScan s) { return s.scan | (s.extended ? 0x100 : 0); }
   void Press(const PhysicalKey& key);
 
   Emit emit_;
-  std::bitset<0x200> down_;
-  int full_screen_key_ = -1;  // the Enter that went down with Alt: its release is ours too
+  HeldKeys held_;
+  PcScan full_screen_key_;  // the Enter that went down with Alt: its release is ours too
 };
 
 }  // namespace quorvane::host

@@ -4,7 +4,8 @@
 # prompt, at the briefing's key wait, in the 2-second pause after it, while the trail
 # runs, or with the trail held by the pause key (FAULT_AT=prompt|keywait|pause|trail|
 # paused). Each of ROUNDS runs (default 10), on a display of its own, ends the same way:
-# one line on standard error naming the cause, status 1, no crash.
+# one line on standard error naming the cause, status 1, no crash; a name being typed
+# stays in the redirected output with its prompt, as when the player quits.
 source "$(dirname "$0")/lib.sh"
 lost=${LOST:?server, windowkill or destroy}
 at=${FAULT_AT:?prompt, keywait, pause, trail or paused}
@@ -59,6 +60,9 @@ wait_exit 10
 grep -q "^quorvane: the display went away (" "$WORK/err" || fail "the line does not name the cause"
 if [ "$lost" = destroy ]; then
   grep -qF "(another client destroyed the window)" "$WORK/err" || fail "the line does not say the window was destroyed"
+fi
+if [ "$at" = prompt ]; then
+  grep -qx "What is your name? Ann" "$WORK/out" || fail "the prompt and the typed name are not in the output"
 fi
 [ "$at" = trail ] && grep -qx "Game Over!!!" "$WORK/out" && fail "the trail had already ended"
 echo "round $DISPLAY_LOST_ROUND: $(cat "$WORK/err")"

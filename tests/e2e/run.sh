@@ -4,9 +4,9 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 export GAME=$1
-# The desktop's libraries (X11, D-Bus, the GL driver SDL loads and unloads) keep
-# allocations to the end or lose their names when unloaded, which LeakSanitizer cannot
-# tell from ours: leaks are checked in the unit tests, where all code is the game's.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Leaks are checked in the real program too; lsan.supp lets through only what the
+# desktop's libraries keep to the end of a run, which the game cannot free.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
 here=$(cd "$(dirname "$0")" && pwd)
 exec bash "$here/../with-xvfb.sh" 1280x960 bash "$here/$2.sh"

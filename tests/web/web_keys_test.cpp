@@ -27,7 +27,7 @@ TEST(WebKeys, CodesAreSetOneScanCodesWithTheKeypadApartFromTheCursorBlock) {
       {"IntlBackslash", 0x56, false}, {"Lang1", 0, false},       {"", 0, false},
   };
   for (const Case& c : cases) {
-    const WebScan s = WebScanOf(c.code);
+    const PcScan s = WebScanOf(c.code);
     EXPECT_EQ(s.scan, c.scan) << c.code;
     EXPECT_EQ(s.extended, c.extended) << c.code;
   }

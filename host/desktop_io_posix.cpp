@@ -1,4 +1,5 @@
-#include "host/posix_io.h"
+// The desktop's standard streams, waits and clocks on a POSIX system.
+#include "host/desktop_io.h"
 
 #include <fcntl.h>
 
@@ -16,34 +17,47 @@
 
 namespace quorvane::host {
 
-bool IsRedirected(int fd) {
+bool IsRedirected(StandardStream stream) {
   struct stat st;
-  if (fstat(fd, &st) != 0) return false;
+  if (fstat(stream == StandardStream::kInput ? 0 : 1, &st) != 0) return false;
   return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode);
 }
 
-Waiter::Waiter() : event_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-  if (event_fd_ < 0) errno_ = errno;
+// An eventfd: Wake() adds to its counter, the wait polls it beside standard input.
+struct Waiter::Handle {
+  int event_fd = -1;
+  int error = 0;
+};
+
+Waiter::Waiter() : handle_(std::make_unique<Handle>()) {
+  handle_->event_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (handle_->event_fd < 0) handle_->error = errno;
 }
 
 Waiter::~Waiter() {
-  if (event_fd_ >= 0) close(event_fd_);
+  if (handle_->event_fd >= 0) close(handle_->event_fd);
+}
+
+bool Waiter::ok() const {
+  return handle_->event_fd >= 0;
 }
 
 std::string Waiter::error() const {
-  return std::string("eventfd: ") + std::strerror(errno_);
+  return std::string("eventfd: ") + std::strerror(handle_->error);
 }
 
 void Waiter::Wake() {
-  if (event_fd_ < 0) return;
+  const int event_fd = handle_->event_fd;
+  if (event_fd < 0) return;
   const uint64_t one = 1;
   // A full counter (EAGAIN) already means "woken"; nothing else can fail here.
-  ssize_t ignored = write(event_fd_, &one, sizeof one);
+  ssize_t ignored = write(event_fd, &one, sizeof one);
   (void)ignored;
 }
 
-void Waiter::WaitUntil(uint64_t deadline_ns, bool watch_stdin) {
-  struct pollfd fds[2] = {{event_fd_, POLLIN, 0}, {0, POLLIN, 0}};
+void Waiter::WaitUntil(uint64_t deadline_ns, bool watch_input) {
+  const int event_fd = handle_->event_fd;
+  struct pollfd fds[2] = {{event_fd, POLLIN, 0}, {0, POLLIN, 0}};
   struct timespec timeout;
   struct timespec* timeout_ptr = nullptr;
   if (deadline_ns != kNoDeadline) {
@@ -54,12 +68,12 @@ void Waiter::WaitUntil(uint64_t deadline_ns, bool watch_stdin) {
     timeout_ptr = &timeout;
   }
   // One sleep only: EINTR, readiness, hang-up and the deadline all simply return.
-  const int ready = ppoll(fds, watch_stdin ? 2 : 1, timeout_ptr, nullptr);
+  const int ready = ppoll(fds, watch_input ? 2 : 1, timeout_ptr, nullptr);
   // The wakes are used up only when there are any: a wait that ends at its deadline
   // costs no read.
   if (ready > 0 && (fds[0].revents & POLLIN)) {
     uint64_t count;
-    ssize_t ignored = read(event_fd_, &count, sizeof count);
+    ssize_t ignored = read(event_fd, &count, sizeof count);
     (void)ignored;
   }
 }
@@ -102,11 +116,7 @@ void OutputWriter::Write(std::string_view bytes) {
   }
 }
 
-void IgnoreSigpipe() {
-  signal(SIGPIPE, SIG_IGN);
-}
-
-void FillClosedStandardDescriptors() {
+void PrepareStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     const int null_device = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
@@ -115,6 +125,7 @@ void FillClosedStandardDescriptors() {
       close(null_device);
     }
   }
+  signal(SIGPIPE, SIG_IGN);  // a closed output pipe shows up as a failed write
 }
 
 uint64_t MonotonicNanos() {
