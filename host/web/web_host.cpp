@@ -21,8 +21,6 @@
 namespace quorvane::host {
 namespace {
 
-constexpr int kLargestFrame = 2048;
-
 // The lock between the game thread and the page's: held only to copy some rows. It spins
 // rather than sleeping because the page's thread is the browser's main thread, which may
 // not block; a std::mutex would spin there too.
@@ -158,7 +156,8 @@ class WebHost final : public Host {
 };
 
 void WebHost::Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) {
-  if (!pixels || width <= 0 || height <= 0 || width > kLargestFrame || height > kLargestFrame) {
+  if (!pixels || width <= 0 || height <= 0 || width > kLargestFrameSide ||
+      height > kLargestFrameSide) {
     return;
   }
   const size_t row_bytes = static_cast<size_t>(width);
@@ -406,6 +405,14 @@ EMSCRIPTEN_KEEPALIVE double quorvane_last_change_ms() {
 // The PC's 16 colours, 0xRRGGBB by colour number: the page draws with these.
 EMSCRIPTEN_KEEPALIVE const uint32_t* quorvane_palette() {
   return quorvane::pc::kPalette;
+}
+
+// The beep every host plays: its pitch in hertz, and its length in ms.
+EMSCRIPTEN_KEEPALIVE int quorvane_beep_hertz() {
+  return quorvane::host::kBeepTone.hertz;
+}
+EMSCRIPTEN_KEEPALIVE int quorvane_beep_ms() {
+  return quorvane::host::kBeepTone.milliseconds;
 }
 
 // The frame as it stands, with the rows changed since the last call. `watching`: 1

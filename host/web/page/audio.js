@@ -1,5 +1,8 @@
-// The beep: a short 800 Hz tone. The audio context starts with the first key (the
-// browser allows sound only after one) and sleeps between beeps.
+// The beep: the game's short square tone (its pitch and length from the module). The
+// audio context starts with the first key (the browser allows sound only after one)
+// and sleeps between beeps.
+import { beepTone } from './game.js';
+
 let audio = null;
 let audioIdle = 0;
 
@@ -27,13 +30,14 @@ export function beep() {
     stats.tones++;
     const tone = audio.createOscillator();
     const gain = audio.createGain();
+    const { hertz, seconds } = beepTone();
     tone.type = 'square';
-    tone.frequency.value = 800;
+    tone.frequency.value = hertz;
     gain.gain.value = 0.15;
     tone.connect(gain).connect(audio.destination);
     const now = audio.currentTime;
     tone.start(now);
-    tone.stop(now + 0.12);
+    tone.stop(now + seconds);
     audioIdle = setTimeout(() => audio.suspend(), 300);
   });
 }

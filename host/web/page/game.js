@@ -75,6 +75,9 @@ export function palette() {
   return Array.from(module.HEAPU32.subarray(at, at + 16));
 }
 
+// The beep every host plays: { hertz, seconds }.
+export const beepTone = () => ({ hertz: module._quorvane_beep_hertz(), seconds: module._quorvane_beep_ms() / 1000 });
+
 // When the game last presented a change, on the page's performance.now() clock.
 export function lastChangeAt() {
   return module && module._quorvane_last_change_ms ? module._quorvane_last_change_ms() - performance.timeOrigin : 0;
