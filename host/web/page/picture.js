@@ -1,5 +1,6 @@
 // The picture: the game's frames drawn on the canvas, at the size the page gives it.
 import { takeFrame, palette } from './game.js';
+import { layoutOf, taps, tapRun, compose } from './compose.js';
 
 const screenBox = document.getElementById('screen');
 const canvas = document.getElementById('picture');
@@ -91,47 +92,13 @@ export function redraw() {
   if (stats.shown) drawArea(0, frameHeight, 0, frameWidth);
 }
 
-// The taps of `output` pixels showing `count` frame pixels enlarged `factor` times and
-// smoothed linearly to the output's size, as a linear filter samples: the two frame
-// pixels and the second one's weight in 256ths.
-function taps(count, factor, output) {
-  const enlarged = count * factor;
-  const out = new Array(output);
-  for (let o = 0; o < output; ++o) {
-    const u = (o + 0.5) * enlarged / output - 0.5;
-    const below = Math.floor(u);
-    const i0 = Math.min(Math.max(below, 0), enlarged - 1);
-    const i1 = Math.min(Math.max(below + 1, 0), enlarged - 1);
-    let first = Math.floor(i0 / factor), second = Math.floor(i1 / factor);
-    let weight = Math.round((u - below) * 256);
-    if (weight >= 256) first = second;
-    if (weight === 0 || weight >= 256 || first === second) {
-      second = first;
-      weight = 0;
-    }
-    out[o] = { first, second, weight };
-  }
-  return out;
-}
-
-// Mixes two 0xRRGGBB colours, `weight` 256ths of the second.
-function mix(a, b, weight) {
-  const v = 256 - weight;
-  const rb = (((a & 0xff00ff) * v + (b & 0xff00ff) * weight + 0x800080) >>> 8) & 0xff00ff;
-  const g = (((a & 0xff00) * v + (b & 0xff00) * weight + 0x8000) >>> 8) & 0xff00;
-  return rb | g;
-}
-
 function relayout() {
   const ratio = window.devicePixelRatio || 1;
   const outWidth = Math.max(1, Math.round(screenBox.clientWidth * ratio));
   const outHeight = Math.max(1, Math.round(screenBox.clientHeight * ratio));
-  let width = outWidth;
-  let height = Math.floor(outWidth * 3 / 4);
-  if (height > outHeight) {
-    height = outHeight;
-    width = Math.floor(outHeight * 4 / 3);
-  }
+  // The picture's 4:3 box; the factors only once there is a frame.
+  const laid = layoutOf(frameWidth || 640, frameHeight || 480, outWidth, outHeight);
+  const { width, height } = laid;
   const factor = frameWidth > 0 ? width / frameWidth : 0;
   direct = frameWidth === 0 || (Number.isInteger(factor) && factor >= 1 && height === frameHeight * factor);
   const canvasWidth = direct ? Math.max(frameWidth, 1) : 1, canvasHeight = direct ? Math.max(frameHeight, 1) : 1;
@@ -150,8 +117,8 @@ function relayout() {
   if (direct) {
     if (base) base.hidden = patch.hidden = true;
   } else {
-    columns = taps(frameWidth, Math.ceil(width / frameWidth), width);
-    rows = taps(frameHeight, Math.ceil(height / frameHeight), height);
+    columns = taps(frameWidth, laid.factorX, width);
+    rows = taps(frameHeight, laid.factorY, height);
     placeSmoothed(width, height, ratio);
   }
   if (stats.shown) drawArea(0, frameHeight, 0, frameWidth); else blank();
@@ -225,17 +192,6 @@ function blank() {
   }
 }
 
-// The first of `taps` whose second frame pixel is at or past `from`, and the first
-// after it whose first frame pixel is at or past `to`: both taps grow along the
-// picture, so the picture pixels that sample frame pixels [from, to) are one run.
-function run(taps, from, to) {
-  let a = 0;
-  while (a < taps.length && taps[a].second < from) ++a;
-  let b = a;
-  while (b < taps.length && taps[b].first < to) ++b;
-  return [a, b];
-}
-
 // Computes and shows the part of the picture that samples frame rows [first, end)
 // and columns [left, right).
 function drawArea(first, end, left, right) {
@@ -251,32 +207,9 @@ function drawArea(first, end, left, right) {
     show(left, first, right, end);
     return;
   }
-  const [y0, y1] = run(rows, first, end);
-  const [x0, x1] = run(columns, left, right);
-  const width = picture.width;
-  let previous = null;
-  for (let y = y0; y < y1; ++y) {
-    const row = rows[y];
-    const at = y * width;
-    if (previous && previous.first === row.first && previous.second === row.second &&
-        previous.weight === row.weight) {
-      data.copyWithin(at + x0, at - width + x0, at - width + x1);  // a whole factor repeats the row above
-      continue;
-    }
-    previous = row;
-    const a = row.first * frameWidth, b = row.second * frameWidth;
-    for (let x = x0; x < x1; ++x) {
-      const c = columns[x];
-      let rgb = rgbOf[frame[a + c.first]];
-      if (c.weight) rgb = mix(rgb, rgbOf[frame[a + c.second]], c.weight);
-      if (row.weight) {
-        let under = rgbOf[frame[b + c.first]];
-        if (c.weight) under = mix(under, rgbOf[frame[b + c.second]], c.weight);
-        rgb = mix(rgb, under, row.weight);
-      }
-      data[at + x] = 0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff);
-    }
-  }
+  const [y0, y1] = tapRun(rows, first, end);
+  const [x0, x1] = tapRun(columns, left, right);
+  compose(frame, frameWidth, columns, rows, rgbOf, data, picture.width, x0, y0, x1, y1);
   if (y1 > y0 && x1 > x0) show(x0, y0, x1, y1);
 }
 
