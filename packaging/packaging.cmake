@@ -26,7 +26,9 @@ add_executable(artgen tools/artgen.cpp)
 target_link_libraries(artgen PRIVATE quorvane_game quorvane_host_headless PNG::PNG)
 set(QUORVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(ART_DIR ${CMAKE_BINARY_DIR}/art)
-set(ART_FILES ${ART_DIR}/icons/quorvane.svg ${ART_DIR}/screenshot-title.png)
+set(ART_FILES ${ART_DIR}/icons/quorvane.svg ${ART_DIR}/screenshot-title.png
+              ${ART_DIR}/web/icon-192.png ${ART_DIR}/web/icon-512.png
+              ${ART_DIR}/web/icon-maskable-512.png)
 foreach(size ${QUORVANE_ICON_SIZES})
   list(APPEND ART_FILES ${ART_DIR}/icons/${size}x${size}/quorvane.png)
 endforeach()

@@ -3,7 +3,9 @@
 //   artgen <output directory>
 //
 // writes icons/<N>x<N>/quorvane.png for the usual icon sizes and icons/quorvane.svg: the
-// title's light-green "Q" of the PC's 8x8 font on black, each font pixel a square; and
+// title's light-green "Q" of the PC's 8x8 font on black, each font pixel a square; the
+// browser page's icons web/icon-192.png, web/icon-512.png and web/icon-maskable-512.png
+// (the glyph within the circle a launcher may cut it to); and
 // screenshot-title.png: the title screen as the game draws it on the headless host, shown
 // at the 4:3 shape of the PC's monitor.
 //
@@ -94,21 +96,21 @@ Glyph IconGlyph() {
 }
 
 // Where the glyph sits on a square of `size`: each font pixel `scale` wide, centred, with a
-// margin of about a 24th of the side.
+// margin of about a 24th of the side, or `margin` of it.
 struct IconLayout {
   int scale, x0, y0;
 };
 
-IconLayout Layout(const Glyph& g, int size) {
-  const int room = size - 2 * (size / 24);
+IconLayout Layout(const Glyph& g, int size, double margin = 1.0 / 24) {
+  const int room = size - 2 * static_cast<int>(size * margin);
   const int scale = std::min(room / g.width(), room / g.height());
   if (scale < 1) Fail("icon size " + std::to_string(size) + " is too small");
   return {scale, (size - scale * g.width()) / 2, (size - scale * g.height()) / 2};
 }
 
-Picture Icon(const Glyph& g, int size) {
+Picture Icon(const Glyph& g, int size, double margin = 1.0 / 24) {
   Picture p{size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size, 0)};
-  const IconLayout l = Layout(g, size);
+  const IconLayout l = Layout(g, size, margin);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const int gx = (x - l.x0) / l.scale, gy = (y - l.y0) / l.scale;
@@ -217,6 +219,11 @@ int main(int argc, char** argv) {
     WritePng(out / "icons" / name / "quorvane.png", Icon(glyph, size));
   }
   WriteSvg(out / "icons" / "quorvane.svg", glyph);
+  WritePng(out / "web" / "icon-192.png", Icon(glyph, 192));
+  WritePng(out / "web" / "icon-512.png", Icon(glyph, 512));
+  // A maskable icon keeps what matters within the middle circle of 4/5 of the side: a
+  // square box fits it at 0.8 / sqrt(2) of the side, a margin of 0.22 each way.
+  WritePng(out / "web" / "icon-maskable-512.png", Icon(glyph, 512, 0.22));
   WritePng(out / "screenshot-title.png", OnMonitor(TitleFrame()));
   return 0;
 }

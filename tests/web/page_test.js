@@ -282,6 +282,7 @@ async function breakRun(context, url) {
     const s = await page.evaluate(() => (window.quorvane ? quorvane.framesDrawn : 0));
     return { ok: s > 0, seen: s };
   });
+  check(!(await page.evaluate(() => quorvane.cover)), 'the new run comes without the cover');
   await toNamePrompt(page);
   check(true, 'the end panel\'s button starts a new run');
   await page.click('#break');

@@ -32,7 +32,7 @@ function start() {
   const resolve = started;
   started = null;
   playButton.disabled = true;
-  if (!ready) status.textContent = 'Starting as soon as the game has loaded\u2026';
+  if (!ready) status.textContent = 'Starts once loaded\u2026';
   resolve();
 }
 

@@ -2,7 +2,9 @@
 // share memory with a worker, the Asyncify one elsewhere), its start, and the functions
 // it exports to the page. What the game tells the page goes to the handlers start() is
 // given.
-export const threaded = self.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+// "?build=asyncify" asks for the single-threaded build where both could run.
+export const threaded = self.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function' &&
+    new URLSearchParams(location.search).get('build') !== 'asyncify';
 export const build = threaded ? 'threads' : 'asyncify';
 
 let module = null;  // the game's module, once its functions are there
@@ -94,8 +96,9 @@ export const takeTranscript = () => module.UTF8ToString(module._quorvane_take_tr
 // transcriptReady(), lineEntryChanged(), and ended(failure) once, with '' for a run
 // that ended as the game ends it; progress(fraction) follows the download of the
 // game's code, given its size in bytes where the page knows it (a server that
-// compresses names only the compressed size). Answers a promise of the module ready.
-export function load(handlers, progress, wasmBytes = 0) {
+// compresses names only the compressed size): a promise of a map of file names to sizes.
+// Answers a promise of the module ready.
+export function load(handlers, progress, sizes = Promise.resolve({})) {
   const end = (why) => {
     if (ended) return;
     ended = true;
@@ -107,7 +110,7 @@ export function load(handlers, progress, wasmBytes = 0) {
     locateFile: (path) => path,
     noInitialRun: true,
     instantiateWasm: (imports, receive) => {
-      instantiate(`quorvane-${build}.wasm`, imports, progress, wasmBytes).then(
+      instantiate(`quorvane-${build}.wasm`, imports, progress, sizes).then(
           ({ instance, module: compiled }) => receive(instance, compiled),
           (error) => end('The game could not be loaded: ' + error.message));
       return {};
@@ -133,11 +136,11 @@ export function load(handlers, progress, wasmBytes = 0) {
 }
 
 // The game's code, compiled as it arrives, its bytes counted on the way.
-async function instantiate(url, imports, progress, expected) {
+async function instantiate(url, imports, progress, sizes) {
   const response = await fetch(url, { credentials: 'same-origin' });
   if (!response.ok) throw new Error(`${url}: ${response.status}`);
   const named = response.headers.get('content-encoding') ? 0 : Number(response.headers.get('content-length'));
-  const total = named || expected;
+  const total = named || (await sizes.catch(() => ({})))[url] || 0;
   let received = 0;
   const reader = response.body.getReader();
   const counted = new ReadableStream({

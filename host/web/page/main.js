@@ -13,6 +13,7 @@ import * as cover from './cover.js';
 window.quorvane = {
   build: game.build,
   get cover() { return cover.shown(); },  // the cover is up
+  version: '',  // the build's, once read
   get shown() { return picture.stats.shown; },
   get ended() { return game.hasEnded(); },
   get failure() { return game.failureText(); },
@@ -40,6 +41,11 @@ controls.listen();
 // Laid out: the picture and the controls are shown where they stay.
 document.body.classList.remove('laying-out');
 
+// The build's version and its code's sizes, asked of the network first (through the
+// service worker, which answers from its cache offline).
+const stamp = fetch('version.json', { cache: 'no-cache' }).then((r) => r.json());
+stamp.then((v) => { window.quorvane.version = v.version || ''; }, () => {});
+
 const ready = game.load({
   frameReady: picture.frameReady,
   beep: audio.beep,
@@ -49,7 +55,7 @@ const ready = game.load({
     cover.hide();
     controls.showEnded(failure);
   },
-}, cover.progress);
+}, cover.progress, stamp.then((v) => v.sizes || {}));
 ready.then(cover.loaded, () => {});
 let chosen;
 if (cover.askedAgain()) {
@@ -59,7 +65,20 @@ if (cover.askedAgain()) {
   chosen = cover.play();
 }
 Promise.all([ready, chosen]).then(() => {
-  audio.startAudio();
-  cover.hide();
   game.run();
+  cover.hide();
+  // Opening the audio output can hold the page a tenth of a second: it waits until the
+  // title's first frame has been drawn. (The player's start lets it sound from then.)
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(audio.startAudio, 0)));
 }, () => {});
+
+// Offline: the service worker keeps this build's files. Registered once the game has
+// loaded, so it takes nothing from the first download. A new build's worker taking
+// over while the cover is still up loads the page again, all of the new build.
+if ('serviceWorker' in navigator) {
+  const controlled = navigator.serviceWorker.controller !== null;
+  ready.then(() => navigator.serviceWorker.register('sw.js').catch(() => {}), () => {});
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (controlled && cover.shown()) location.reload();
+  });
+}
