@@ -131,7 +131,9 @@ function placeSmoothed(width, height, ratio) {
     patch = document.createElement('canvas');
     for (const c of [base, patch]) {
       c.setAttribute('aria-hidden', 'true');
+      // Placed by transforms, which the browser does not count as layout shifts.
       c.style.position = 'absolute';
+      c.style.left = c.style.top = '0';
       c.style.pointerEvents = 'none';
     }
     canvas.after(base, patch);
@@ -139,8 +141,7 @@ function placeSmoothed(width, height, ratio) {
     patchContext = patch.getContext('2d', { alpha: false, willReadFrequently: true });
   }
   if (!staging || staging.width !== width || staging.height !== height) staging = new OffscreenCanvas(width, height);
-  base.style.left = canvas.offsetLeft + 'px';
-  base.style.top = canvas.offsetTop + 'px';
+  base.style.transform = `translate(${canvas.offsetLeft}px, ${canvas.offsetTop}px)`;
   base.style.width = canvas.style.width;
   base.style.height = canvas.style.height;
   base.hidden = false;
@@ -178,8 +179,7 @@ function fold(x0, y0, x1, y1) {
   patchX = Math.min(Math.max(0, Math.round((x0 + x1 - w) / 2)), picture.width - w);
   patchY = Math.min(Math.max(0, Math.round((y0 + y1 - h) / 2)), picture.height - h);
   const ratio = window.devicePixelRatio || 1;
-  patch.style.left = canvas.offsetLeft + patchX / ratio + 'px';
-  patch.style.top = canvas.offsetTop + patchY / ratio + 'px';
+  patch.style.transform = `translate(${canvas.offsetLeft + patchX / ratio}px, ${canvas.offsetTop + patchY / ratio}px)`;
   patchContext.putImageData(picture, -patchX, -patchY, patchX, patchY, w, h);
 }
 
