@@ -1,6 +1,7 @@
 // The browser page's figures, in Debian's Chromium (headless, software drawing):
 //   node bench/web_perf.js [PAGE_DIR] [SECONDS]      (default build-web/page, 10 s)
-//   ROUNDS=3 VIEWPORTS=640x520,1280x900,3840x2200    (the trail's rounds and sizes)
+//   ROUNDS=3 VIEWPORTS=640x520,1280x900,3840x2200    (the trail's rounds and sizes;
+//   TRAIL_ONLY=1 for those alone)
 // - CPU of the whole browser (every process and thread, from /proc/*/task/*/schedstat)
 //   above a blank page's in the same browser: at the name prompt and while the trail runs;
 // - the trail's CPU above a blank page, divided by that of a page that changes one
@@ -139,11 +140,15 @@ const onePixel = (pixels, shown) => `<!doctype html><title>one pixel</title>
   (function frame() { c.fillStyle = n++ & 1 ? '#fff' : '#000'; c.fillRect(n % ${pixels[0]}, ${pixels[1] >> 1}, 1, 1);
                       requestAnimationFrame(frame); })();
   </script></body>`;
+// The page's service worker gives its answers the cross-origin isolation headers, so a
+// second load of the plain page would run the threaded build: each build is measured
+// as served.
+const kNoWorker = { serviceWorkers: 'block' };
 const loadAverage = () => Number(fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0]);
 
 // The trail against the one-pixel pages at one viewport, `rounds` times side by side.
 async function trailRounds(build, url, view) {
-  const { context: browser, close, profile } = await launch(view);
+  const { context: browser, close, profile } = await launch(view, kNoWorker);
   const pid = browserPid(profile);
   await sleep(2000);  // the browser's own start settles first
   const ms = Math.min(seconds, 3) * 1000;  // the trail runs about 4 s without a turn
@@ -187,7 +192,7 @@ const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1
 
 async function measure(build, url) {
   const out = {};
-  const { context: browser, close, profile } = await launch(viewport);
+  const { context: browser, close, profile } = await launch(viewport, kNoWorker);
   const pid = browserPid(profile);
   await sleep(2000);  // the browser's own start settles first
   // The blank page, in the same browser at the same size.
@@ -257,20 +262,22 @@ async function measure(build, url) {
   for (const build of ['threads', 'asyncify']) {
     const server = await serve(page_dir, build === 'asyncify');
     try {
-      const m = await measure(build, server.url);
-      console.log(`${build}: blank page ${f(m.blank)}% of a core; above it: name prompt ${f(m.prompt)}%, trail ${f(m.trail)}%; ` +
-                  `a page changing one canvas pixel each animation frame ${f(m.floor)}%, ` +
-                  `an animation-frame loop that changes nothing ${f(m.frames)}%`);
-      for (const [what, l] of [['the game acting (its echo presented)', m.acting], ['the echo\'s notice at the page', m.noticed]]) {
-        console.log(`${build}: key-down to ${what}: median ${f(l.median)} ms, p90 ${f(l.p90)} ms, max ${f(l.max)} ms`);
+      if (!process.env.TRAIL_ONLY) {
+        const m = await measure(build, server.url);
+        console.log(`${build}: blank page ${f(m.blank)}% of a core; above it: name prompt ${f(m.prompt)}%, trail ${f(m.trail)}%; ` +
+                    `a page changing one canvas pixel each animation frame ${f(m.floor)}%, ` +
+                    `an animation-frame loop that changes nothing ${f(m.frames)}%`);
+        for (const [what, l] of [['the game acting (its echo presented)', m.acting], ['the echo\'s notice at the page', m.noticed]]) {
+          console.log(`${build}: key-down to ${what}: median ${f(l.median)} ms, p90 ${f(l.p90)} ms, max ${f(l.max)} ms`);
+        }
+        console.log(`${build}: load and Play to the first title frame: median ${f(m.first.median)} ms, max ${f(m.first.max)} ms`);
+        // Where it goes: each thread's share (blank page not taken off), trail / one-pixel page.
+        const labels = [...new Set([...m.trailThreads.keys(), ...m.floorThreads.keys()])]
+            .map((l) => [l, m.trailThreads.get(l) || 0, m.floorThreads.get(l) || 0])
+            .filter(([, t, o]) => t >= 0.3 || o >= 0.3).sort((a, b) => b[1] - a[1]);
+        console.log(`${build}: by thread, trail / one-pixel page: ` +
+                    labels.map(([l, t, o]) => `${l} ${f(t)} / ${f(o)}%`).join(', '));
       }
-      console.log(`${build}: load and Play to the first title frame: median ${f(m.first.median)} ms, max ${f(m.first.max)} ms`);
-      // Where it goes: each thread's share (blank page not taken off), trail / one-pixel page.
-      const labels = [...new Set([...m.trailThreads.keys(), ...m.floorThreads.keys()])]
-          .map((l) => [l, m.trailThreads.get(l) || 0, m.floorThreads.get(l) || 0])
-          .filter(([, t, o]) => t >= 0.3 || o >= 0.3).sort((a, b) => b[1] - a[1]);
-      console.log(`${build}: by thread, trail / one-pixel page: ` +
-                  labels.map(([l, t, o]) => `${l} ${f(t)} / ${f(o)}%`).join(', '));
       for (const view of trailViewports) {
         const rs = await trailRounds(build, server.url, view);
         const main = 'renderer chromium';
