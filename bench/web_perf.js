@@ -1,7 +1,15 @@
 // The browser page's figures, in Debian's Chromium (headless, software drawing):
 //   node bench/web_perf.js [PAGE_DIR] [SECONDS]      (default build-web/page, 10 s)
+//   ROUNDS=3 VIEWPORTS=640x520,1280x900,3840x2200    (the trail's rounds and sizes;
+//   TRAIL_ONLY=1 for those alone)
 // - CPU of the whole browser (every process and thread, from /proc/*/task/*/schedstat)
 //   above a blank page's in the same browser: at the name prompt and while the trail runs;
+// - the trail's CPU above a blank page, divided by that of a page that changes one
+//   pixel of a 640x480 canvas shown at the picture's displayed size at each animation
+//   frame, at each viewport: ROUNDS rounds of blank page, trail, one-pixel page (and a
+//   one-pixel page whose canvas has as many pixels as the picture's box, for scale), side
+//   by side in one browser, each round's ratio and their median, with the wake-ups a
+//   second of the renderer's main thread and the load average;
 // - key-down (the event's time stamp) to the game acting on it at the name prompt (its
 //   echo presented, on the browser's clock that a worker and the page share), and to
 //   that frame's notice reaching the page;
@@ -23,6 +31,11 @@ const page_dir = path.resolve(process.argv[2] || path.join(__dirname, '..', 'bui
 const seconds = Number(process.argv[3] || 10);
 // The page's size: its picture 1280x960 above the button bar, as on a common desktop.
 const viewport = { width: Number(process.env.VIEW_WIDTH || 1280), height: Number(process.env.VIEW_HEIGHT || 1000) };
+const rounds = Number(process.env.ROUNDS || 3);
+const trailViewports = (process.env.VIEWPORTS || '640x520,1280x900,3840x2200').split(',').map((v) => {
+  const [width, height] = v.split('x').map(Number);
+  return { width, height };
+});
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The run time so far, in ns, of each thread of a process and all its descendants, by
@@ -48,15 +61,17 @@ function treeTasks(root) {
       const role = (fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([\w-]+)/) || [, 'browser'])[1];
       for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
         const name = fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
-        const ns = Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
-        tasks.set(`${pid}/${task}`, { label: `${role} ${name}`, ns });
+        // Time on a core, and how many times the thread was put on one.
+        const [ns, , runs] = fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ').map(Number);
+        tasks.set(`${pid}/${task}`, { label: `${role} ${name}`, ns, runs });
       }
     } catch (e) { /* gone */ }
   }
   return tasks;
 }
 
-// The share of a core the whole tree used over `ms`, and the same by thread label.
+// The share of a core the whole tree used over `ms`, the same by thread label, and the
+// times a second each label's threads were woken.
 async function cpuUse(pid, ms) {
   const start = treeTasks(pid);
   const t0 = process.hrtime.bigint();
@@ -64,13 +79,14 @@ async function cpuUse(pid, ms) {
   const end = treeTasks(pid);
   const elapsed = Number(process.hrtime.bigint() - t0);
   let used = 0;
-  const byLabel = new Map();
+  const byLabel = new Map(), wakes = new Map();
   for (const [key, t] of end) {
-    const ns = t.ns - (start.has(key) ? start.get(key).ns : 0);
-    used += ns;
-    byLabel.set(t.label, (byLabel.get(t.label) || 0) + (100 * ns) / elapsed);
+    const s = start.get(key) || { ns: 0, runs: 0 };
+    used += t.ns - s.ns;
+    byLabel.set(t.label, (byLabel.get(t.label) || 0) + (100 * (t.ns - s.ns)) / elapsed);
+    wakes.set(t.label, (wakes.get(t.label) || 0) + ((t.runs - s.runs) * 1e9) / elapsed);
   }
-  return { total: (100 * used) / elapsed, byLabel };
+  return { total: (100 * used) / elapsed, byLabel, wakes };
 }
 
 async function cpuShare(pid, ms) {
@@ -98,9 +114,71 @@ async function openGame(browser, url) {
     window.addEventListener('keydown', (e) => { window.keyDownAt = e.timeStamp; }, true);
   });
   await page.goto(url);
-  await page.click('#play');  // the cover's
+  await page.click('#play');
   await page.waitForFunction(() => window.quorvane && window.quorvane.framesDrawn > 0);
   return page;
+}
+
+// A page of its own for each still figure: a document replaced in place may keep the
+// last one's animation frames.
+async function pageUse(browser, pid, html, ms) {
+  const page = await browser.newPage();
+  await page.setContent(html);
+  await sleep(500);
+  const use = await cpuUse(pid, ms);
+  await page.close();
+  return use;
+}
+const kBlank = '<!doctype html><title>blank</title><body style="background:#000"></body>';
+// One pixel of a canvas of `pixels` [width, height], shown at `shown` CSS pixels in the
+// middle of the page, changed at each animation frame.
+const onePixel = (pixels, shown) => `<!doctype html><title>one pixel</title>
+  <body style="margin:0;height:100vh;background:#000;display:flex;align-items:center;justify-content:center">
+  <canvas width=${pixels[0]} height=${pixels[1]} style="width:${shown[0]}px;height:${shown[1]}px"></canvas><script>
+  const c = document.querySelector('canvas').getContext('2d', { alpha: false });
+  let n = 0;
+  (function frame() { c.fillStyle = n++ & 1 ? '#fff' : '#000'; c.fillRect(n % ${pixels[0]}, ${pixels[1] >> 1}, 1, 1);
+                      requestAnimationFrame(frame); })();
+  </script></body>`;
+// The page's service worker gives its answers the cross-origin isolation headers, so a
+// second load of the plain page would run the threaded build: each build is measured
+// as served.
+const kNoWorker = { serviceWorkers: 'block' };
+const loadAverage = () => Number(fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0]);
+
+// The trail against the one-pixel pages at one viewport, `rounds` times side by side.
+async function trailRounds(build, url, view) {
+  const { context: browser, close, profile } = await launch(view, kNoWorker);
+  const pid = browserPid(profile);
+  await sleep(2000);  // the browser's own start settles first
+  const ms = Math.min(seconds, 3) * 1000;  // the trail runs about 4 s without a turn
+  const out = [];
+  try {
+    for (let r = 0; r < rounds; ++r) {
+      const blank = await pageUse(browser, pid, kBlank, ms);
+      const page = await openGame(browser, url);
+      if ((await page.evaluate(() => quorvane.build)) !== build) throw new Error('the page ran the wrong build');
+      await toPrompt(page);
+      const box = await page.evaluate(() => {
+        const c = document.getElementById('picture'), b = c.getBoundingClientRect();
+        return { shown: [b.width, b.height], canvas: [c.width, c.height],
+                 device: [Math.round(b.width * devicePixelRatio), Math.round(b.height * devicePixelRatio)] };
+      });
+      await page.keyboard.type('vuq');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => quorvane.frame().pixels[200 * 640 + 215] !== '0');
+      const load0 = loadAverage();
+      const trail = await cpuUse(pid, ms);
+      await page.waitForFunction(() => quorvane.ended, null, { timeout: 20000 });
+      await page.close();
+      const floor = await pageUse(browser, pid, onePixel([640, 480], box.shown), ms);
+      const full = await pageUse(browser, pid, onePixel(box.device, box.shown), ms);
+      out.push({ box, blank, trail, floor, full, load: (load0 + loadAverage()) / 2 });
+    }
+  } finally {
+    await close();
+  }
+  return out;
 }
 
 async function toPrompt(page) {
@@ -114,33 +192,20 @@ const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1
 
 async function measure(build, url) {
   const out = {};
-  const { context: browser, close, profile } = await launch(viewport);
+  const { context: browser, close, profile } = await launch(viewport, kNoWorker);
   const pid = browserPid(profile);
+  await sleep(2000);  // the browser's own start settles first
   // The blank page, in the same browser at the same size.
-  const blank = await browser.newPage();
-  await blank.setContent('<!doctype html><title>blank</title><body style="background:#000"></body>');
-  await sleep(1000);
-  out.blank = await cpuShare(pid, seconds * 1000);
+  out.blank = (await pageUse(browser, pid, kBlank, seconds * 1000)).total;
   // An animation-frame loop that changes nothing: the cost of the frames alone.
-  await blank.setContent(`<!doctype html><title>frames</title><body style="background:#000"><script>
+  out.frames = (await pageUse(browser, pid, `<!doctype html><title>frames</title><body style="background:#000"><script>
     (function frame() { requestAnimationFrame(frame); })();
-    </script></body>`);
-  await sleep(1000);
-  out.frames = (await cpuShare(pid, seconds * 1000)) - out.blank;
+    </script></body>`, seconds * 1000)).total - out.blank;
   // The least a picture that changes at every animation frame costs in this browser: a
   // page that changes one pixel of a 640x480 canvas each frame and nothing else.
-  await blank.setContent(`<!doctype html><title>one pixel</title><body style="background:#000">
-    <canvas width=640 height=480></canvas><script>
-    const c = document.querySelector('canvas').getContext('2d', { alpha: false });
-    let n = 0;
-    (function frame() { c.fillStyle = n++ & 1 ? '#fff' : '#000'; c.fillRect(n % 640, 200, 1, 1);
-                        requestAnimationFrame(frame); })();
-    </script></body>`);
-  await sleep(1000);
-  const floor = await cpuUse(pid, seconds * 1000);
+  const floor = await pageUse(browser, pid, onePixel([640, 480], [640, 480]), seconds * 1000);
   out.floor = floor.total - out.blank;
   out.floorThreads = floor.byLabel;
-  await blank.close();
 
   const page = await openGame(browser, url);
   if ((await page.evaluate(() => quorvane.build)) !== build) throw new Error(`the page ran the wrong build`);
@@ -175,11 +240,12 @@ async function measure(build, url) {
   await page.waitForFunction(() => quorvane.ended, null, { timeout: 20000 });
   await page.close();
 
-  // Load to the first title frame, five fresh loads, Play pressed on the cover at once.
+  // Play to the first title frame, five fresh loads.
   const firsts = [];
   for (let i = 0; i < 5; ++i) {
     const p = await browser.newPage();
     await p.goto(url);
+    await p.waitForFunction(() => window.quorvane && document.getElementById('play'));
     await p.click('#play');
     await p.waitForFunction(() => window.quorvane && quorvane.firstFrameAt > 0);
     firsts.push(await p.evaluate(() => quorvane.firstFrameAt));
@@ -196,20 +262,42 @@ async function measure(build, url) {
   for (const build of ['threads', 'asyncify']) {
     const server = await serve(page_dir, build === 'asyncify');
     try {
-      const m = await measure(build, server.url);
-      console.log(`${build}: blank page ${f(m.blank)}% of a core; above it: name prompt ${f(m.prompt)}%, trail ${f(m.trail)}%; ` +
-                  `a page changing one canvas pixel each animation frame ${f(m.floor)}%, ` +
-                  `an animation-frame loop that changes nothing ${f(m.frames)}%`);
-      for (const [what, l] of [['the game acting (its echo presented)', m.acting], ['the echo\'s notice at the page', m.noticed]]) {
-        console.log(`${build}: key-down to ${what}: median ${f(l.median)} ms, p90 ${f(l.p90)} ms, max ${f(l.max)} ms`);
+      if (!process.env.TRAIL_ONLY) {
+        const m = await measure(build, server.url);
+        console.log(`${build}: blank page ${f(m.blank)}% of a core; above it: name prompt ${f(m.prompt)}%, trail ${f(m.trail)}%; ` +
+                    `a page changing one canvas pixel each animation frame ${f(m.floor)}%, ` +
+                    `an animation-frame loop that changes nothing ${f(m.frames)}%`);
+        for (const [what, l] of [['the game acting (its echo presented)', m.acting], ['the echo\'s notice at the page', m.noticed]]) {
+          console.log(`${build}: key-down to ${what}: median ${f(l.median)} ms, p90 ${f(l.p90)} ms, max ${f(l.max)} ms`);
+        }
+        console.log(`${build}: load and Play to the first title frame: median ${f(m.first.median)} ms, max ${f(m.first.max)} ms`);
+        // Where it goes: each thread's share (blank page not taken off), trail / one-pixel page.
+        const labels = [...new Set([...m.trailThreads.keys(), ...m.floorThreads.keys()])]
+            .map((l) => [l, m.trailThreads.get(l) || 0, m.floorThreads.get(l) || 0])
+            .filter(([, t, o]) => t >= 0.3 || o >= 0.3).sort((a, b) => b[1] - a[1]);
+        console.log(`${build}: by thread, trail / one-pixel page: ` +
+                    labels.map(([l, t, o]) => `${l} ${f(t)} / ${f(o)}%`).join(', '));
       }
-      console.log(`${build}: load to the first title frame: median ${f(m.first.median)} ms, max ${f(m.first.max)} ms`);
-      // Where it goes: each thread's share (blank page not taken off), trail / one-pixel page.
-      const labels = [...new Set([...m.trailThreads.keys(), ...m.floorThreads.keys()])]
-          .map((l) => [l, m.trailThreads.get(l) || 0, m.floorThreads.get(l) || 0])
-          .filter(([, t, o]) => t >= 0.3 || o >= 0.3).sort((a, b) => b[1] - a[1]);
-      console.log(`${build}: by thread, trail / one-pixel page: ` +
-                  labels.map(([l, t, o]) => `${l} ${f(t)} / ${f(o)}%`).join(', '));
+      for (const view of trailViewports) {
+        const rs = await trailRounds(build, server.url, view);
+        const main = 'renderer chromium';
+        const each = rs.map((r) => {
+          const t = r.trail.total - r.blank.total, o = r.floor.total - r.blank.total, u = r.full.total - r.blank.total;
+          return { t, o, u, ratio: t / o, ratioFull: t / u, mainT: r.trail.byLabel.get(main) || 0,
+                   mainO: r.floor.byLabel.get(main) || 0, mainU: r.full.byLabel.get(main) || 0,
+                   wakeT: r.trail.wakes.get(main) || 0, wakeO: r.floor.wakes.get(main) || 0, load: r.load };
+        });
+        const b = rs[0].box;
+        console.log(`${build} ${view.width}x${view.height} (picture ${b.device.join('x')} device pixels, canvas ` +
+                    `${b.canvas.join('x')}): trail / one-pixel page above a blank page: median ${f(median(each.map((e) => e.ratio)))} ` +
+                    `(rounds ${each.map((e) => f(e.ratio)).join(', ')}); against a one-pixel canvas of the picture's pixels: ` +
+                    `median ${f(median(each.map((e) => e.ratioFull)))}`);
+        for (const e of each) {
+          console.log(`  round: trail ${f(e.t)}%, one-pixel page ${f(e.o)}%, its canvas at the picture's pixels ${f(e.u)}%; ` +
+                      `main thread ${f(e.mainT)} / ${f(e.mainO)} / ${f(e.mainU)}%, woken ${e.wakeT.toFixed(0)} / ` +
+                      `${e.wakeO.toFixed(0)} a second (trail / one-pixel page); load average ${e.load.toFixed(2)}`);
+        }
+      }
     } finally {
       server.stop();
     }

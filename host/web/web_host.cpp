@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "host/web/web_keys.h"
+#include "pc/palette.h"
 
 namespace quorvane::host {
 namespace {
-
-constexpr int kLargestFrame = 2048;
 
 // The lock between the game thread and the page's: held only to copy some rows. It spins
 // rather than sleeping because the page's thread is the browser's main thread, which may
@@ -110,7 +109,7 @@ class WebHost final : public Host {
     line_entry_notified_.store(false);
     return line_entry_.load();
   }
-  const PageFrame* TakeFrame();
+  const PageFrame* TakeFrame(bool watching);
   // The page took the beep, or the hint's notice: the next one notifies again.
   void TookBeep() { beep_notified_.store(false); }
   void TookCursorArrowsIgnored() { arrows_notified_.store(false); }
@@ -169,7 +168,8 @@ class WebHost final : public Host {
 };
 
 void WebHost::Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) {
-  if (!pixels || width <= 0 || height <= 0 || width > kLargestFrame || height > kLargestFrame) {
+  if (!pixels || width <= 0 || height <= 0 || width > kLargestFrameSide ||
+      height > kLargestFrameSide) {
     return;
   }
   const size_t row_bytes = static_cast<size_t>(width);
@@ -235,8 +235,12 @@ void WebHost::NotifyOnce(std::atomic<bool>& notified, const char* callback) {
       callback);
 }
 
-const PageFrame* WebHost::TakeFrame() {
-  page_notified_.store(false);  // before looking, so a later frame notifies again
+// While the page takes a frame at each of its animation frames ("watching"), the flag
+// stays set and Present sends it nothing: a message to the page's thread for every
+// frame would wake it besides its animation frame. The page stops watching when frames
+// stop coming; the flag is then cleared before looking, so a later frame tells it.
+const PageFrame* WebHost::TakeFrame(bool watching) {
+  if (!watching) page_notified_.store(false);
   std::lock_guard<RowLock> hold(lock_);
   const size_t size = static_cast<size_t>(frame_width_) * frame_height_;
   if (shown_.size() != size) shown_.assign(size, 0);
@@ -359,6 +363,8 @@ int RunInBrowser(const std::function<void(Host&)>& game) {
 }  // namespace quorvane::host
 
 // The page's side: its key events, its buttons and its animation frames. Page thread.
+// EMSCRIPTEN_KEEPALIVE is what exports each of these to the page (Module._name): the
+// link names only the runtime's own (main, malloc, free).
 using quorvane::host::g_host;
 
 extern "C" {
@@ -438,10 +444,25 @@ EMSCRIPTEN_KEEPALIVE double quorvane_last_change_ms() {
   return host ? host->last_change_ms() : 0.0;
 }
 
-// The frame as it stands, with the rows changed since the last call.
-EMSCRIPTEN_KEEPALIVE const void* quorvane_take_frame() {
+// The PC's 16 colours, 0xRRGGBB by colour number: the page draws with these.
+EMSCRIPTEN_KEEPALIVE const uint32_t* quorvane_palette() {
+  return quorvane::pc::kPalette;
+}
+
+// The beep every host plays: its pitch in hertz, and its length in ms.
+EMSCRIPTEN_KEEPALIVE int quorvane_beep_hertz() {
+  return quorvane::host::kBeepTone.hertz;
+}
+EMSCRIPTEN_KEEPALIVE int quorvane_beep_ms() {
+  return quorvane::host::kBeepTone.milliseconds;
+}
+
+// The frame as it stands, with the rows changed since the last call. `watching`: 1
+// while the page takes one at each animation frame (the game then sends no notice),
+// 0 when it stops (the next frame notifies it).
+EMSCRIPTEN_KEEPALIVE const void* quorvane_take_frame(int watching) {
   quorvane::host::WebHost* host = g_host.load();
-  return host ? host->TakeFrame() : nullptr;
+  return host ? host->TakeFrame(watching != 0) : nullptr;
 }
 
 }  // extern "C"

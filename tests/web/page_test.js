@@ -90,8 +90,7 @@ async function onScreen(page, width, height, expected, session = null) {
     const g = c.getContext('2d');
     g.drawImage(image, 0, 0);
     const data = g.getImageData(0, 0, c.width, c.height).data;
-    const palette = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-                     0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
+    const palette = quorvane.palette();  // the game's own, from its module
     const lookup = new Map(palette.map((rgb, i) => [rgb, i.toString(16)]));
     const pixels = new Array(c.width * c.height);
     for (let i = 0; i < pixels.length; ++i) {
@@ -158,6 +157,29 @@ async function quizRun(context, url) {
   await waitFrame(page, 'name');
   const shown = await page.evaluate(() => quorvane.picture().pixels === quorvane.frame().pixels);
   check(shown, 'at 640x480 the canvas shows the frame exactly');
+  // At a size the frame does not divide, a change after the whole picture (typed again
+  // over the base, on the patch): the screen shows what the page computed.
+  await page.setViewportSize({ width: 1000, height: 800 });
+  await poll('the picture at 1000x750', async () => {
+    const p = await page.evaluate(() => {
+      const shown = quorvane.pictureImage();
+      return `${shown.width}x${shown.height}`;
+    });
+    return { ok: p === '1000x750', seen: p };
+  });
+  // A late relayout of the new size draws the whole picture again (no patch): typed
+  // again until the change is the last thing drawn.
+  for (let i = 0; i < 5 && !(await page.evaluate(() => quorvane.patchShown())); ++i) {
+    await page.keyboard.press('Backspace');
+    await frenchKey(page, 'Digit2', 'é', 50);
+    await waitFrame(page, 'name');
+  }
+  const computed = await page.evaluate(() => ({ patch: quorvane.patchShown(), ...quorvane.picture() }));
+  const smooth = await onScreen(page, 1000, 750, (x, y) => computed.pixels[y * 1000 + x]);
+  check(computed.patch && smooth.wrong === 0 && computed.pixels.includes('x'),
+        `at 1000x750 the screen shows the base and its patch as computed, blends and all ` +
+        `(patch shown: ${computed.patch}; ${smooth.wrong} pixels differ, placed ${smooth.dx},${smooth.dy})`);
+  await page.setViewportSize({ width: 640, height: 520 });
   await page.keyboard.press('Enter');
   await waitFrame(page, 'briefing');
   // Twice the size, in CSS pixels and then in device pixels: on the screen, each PC
@@ -341,17 +363,19 @@ async function trailRun(context, url) {
     const f = await frameOf(page);
     return { ok: f.width === 640 && f.pixels[200 * 640 + 240] !== '0', seen: f.width };
   });
-  // Drawn step by step, only what changed each time: the canvas is what drawing the
-  // whole frame again gives, at the frame's size, at a size it does not divide, and at
-  // twice the size (where the canvas holds the frame and the browser enlarges it).
-  for (const [width, height, canvas] of [[640, 520, '640x480'], [1000, 800, '1000x750'], [1280, 1000, '640x480']]) {
+  // Drawn step by step, only what changed each time: the picture shown is what drawing
+  // the whole frame again gives, at the frame's size, at a size it does not divide (a
+  // still base and a patch over what changes), and at twice the size (where the canvas
+  // holds the frame and the browser enlarges it).
+  for (const [width, height, size, canvas] of [[640, 520, '640x480', '640x480'], [1000, 800, '1000x750', '1x1'],
+                                               [1280, 1000, '640x480', '640x480']]) {
     await page.setViewportSize({ width, height });
-    await poll(`the canvas at ${canvas}`, async () => {
+    await poll(`the picture at ${size}`, async () => {
       const c = await page.evaluate(() => {
-        const canvas = document.getElementById('picture');
-        return `${canvas.width}x${canvas.height}`;
+        const shown = quorvane.pictureImage(), canvas = document.getElementById('picture');
+        return `${shown.width}x${shown.height}, canvas ${canvas.width}x${canvas.height}`;
       });
-      return { ok: c === canvas, seen: c };
+      return { ok: c === `${size}, canvas ${canvas}`, seen: c };
     });
     // Two more frames of the trail drawn at this size.
     const drawn = await page.evaluate(() => quorvane.framesDrawn);
@@ -360,15 +384,12 @@ async function trailRun(context, url) {
       return { ok: n >= drawn + 2, seen: n - drawn };
     });
     const same = await page.evaluate(() => {
-      const canvas = document.getElementById('picture');
-      const context = canvas.getContext('2d');
-      const read = () => context.getImageData(0, 0, canvas.width, canvas.height).data;
-      const drawn = read();
+      const drawn = quorvane.pictureImage().data;
       quorvane.redraw();
-      const whole = read();
+      const whole = quorvane.pictureImage().data;
       return drawn.length === whole.length && drawn.every((v, i) => v === whole[i]);
     });
-    check(same, `while the trail runs at ${width}x${height}, the canvas (${canvas}) is the whole frame drawn again`);
+    check(same, `while the trail runs at ${width}x${height}, the picture (${size}) is the whole frame drawn again`);
   }
   await page.setViewportSize({ width: 640, height: 520 });
   check(await page.evaluate(() => quorvane.picture().pixels === quorvane.frame().pixels),

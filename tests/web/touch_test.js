@@ -152,13 +152,13 @@ async function layout(page, orientation) {
   check(bar.bottom <= v.height + 0.5 && keypad.bottom <= v.height + 0.5, `${orientation}: the controls fit the screen`);
   const small = [...keys, ...buttons].filter((b) => b.width < 44 || b.height < 44).length;
   check(small === 0, `${orientation}: the keypad keys and the buttons are sized for a finger (${small} smaller than 44px)`);
-  // The picture stays sharp: its canvas has a pixel for each of the screen's.
+  // The picture stays sharp: it has a pixel for each of the screen's.
   const sharp = await page.evaluate(() => {
-    const c = document.getElementById('picture');
-    const r = c.getBoundingClientRect();
-    return Math.abs(c.width - r.width * devicePixelRatio) < 1 && Math.abs(c.height - r.height * devicePixelRatio) < 1;
+    const shown = quorvane.pictureImage();
+    const r = document.getElementById('picture').getBoundingClientRect();
+    return Math.abs(shown.width - r.width * devicePixelRatio) < 1 && Math.abs(shown.height - r.height * devicePixelRatio) < 1;
   });
-  check(sharp, `${orientation}: the canvas has the screen's own pixels`);
+  check(sharp, `${orientation}: the picture has the screen's own pixels`);
 }
 
 // Swipes over the picture and the keypad and double-taps the picture: nothing scrolls

@@ -1,11 +1,13 @@
-// The beep: a short 800 Hz tone. The audio context starts with the first key (the
-// browser allows sound only after one) and sleeps between beeps. Beeps that come while
-// a tone sounds or is starting are that tone, as the desktop's pending beep: a paste
-// that overflows the key buffer asks for thousands.
+// The beep: the game's short square tone (its pitch and length from the module). The
+// audio context starts with the first key (the browser allows sound only after one)
+// and sleeps between beeps. Beeps that come while a tone sounds or is starting are that
+// tone, as the desktop's pending beep: a paste that overflows the key buffer asks for
+// thousands.
+import { beepTone } from './game.js';
+
 let audio = null;
 let audioIdle = 0;
 let sounding = false;  // a tone is starting or sounding
-const kToneSeconds = 0.12;
 
 // What tests and the benchmarks read.
 export const stats = {
@@ -35,8 +37,9 @@ export function beep() {
     stats.mostAtOnce = Math.max(stats.mostAtOnce, ++atOnce);
     const tone = audio.createOscillator();
     const gain = audio.createGain();
+    const { hertz, seconds } = beepTone();
     tone.type = 'square';
-    tone.frequency.value = 800;
+    tone.frequency.value = hertz;
     gain.gain.value = 0.15;
     tone.connect(gain).connect(audio.destination);
     tone.onended = () => {
@@ -47,7 +50,7 @@ export function beep() {
     };
     const now = audio.currentTime;
     tone.start(now);
-    tone.stop(now + kToneSeconds);
+    tone.stop(now + seconds);
   }).catch(() => {
     sounding = false;  // no sound to be had: the game goes on silent
   });

@@ -61,10 +61,11 @@ export function pressPause() {
 
 // What changed since the last take, or null: the frame's size, the rows [first, end)
 // named as changed, whether the display is still the game's, and those rows' colour
-// numbers (a view of the module's memory, valid until the next take).
-export function takeFrame() {
+// numbers (a view of the module's memory, valid until the next take). `watching`: the
+// page takes again at its next animation frame, so the game need not tell it.
+export function takeFrame(watching) {
   if (!module || !module._quorvane_take_frame) return null;
-  const at = module._quorvane_take_frame();
+  const at = module._quorvane_take_frame(watching ? 1 : 0);
   if (!at) return null;
   const words = module.HEAP32, i = at >> 2;
   const width = words[i], height = words[i + 1], first = words[i + 2], end = words[i + 3];
@@ -72,6 +73,15 @@ export function takeFrame() {
   return { width, height, first, end, visible: words[i + 4] !== 0,
            named: module.HEAPU8.subarray(pixels + first * width, pixels + end * width) };
 }
+
+// The PC's 16 colours as the game draws them, 0xRRGGBB by colour number.
+export function palette() {
+  const at = module._quorvane_palette() >> 2;
+  return Array.from(module.HEAPU32.subarray(at, at + 16));
+}
+
+// The beep every host plays: { hertz, seconds }.
+export const beepTone = () => ({ hertz: module._quorvane_beep_hertz(), seconds: module._quorvane_beep_ms() / 1000 });
 
 // When the game last presented a change, on the page's performance.now() clock.
 export function lastChangeAt() {

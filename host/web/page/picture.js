@@ -1,11 +1,6 @@
 // The picture: the game's frames drawn on the canvas, at the size the page gives it.
-import { takeFrame } from './game.js';
-
-// The PC palette, as the canvas shows it; the index of each colour for read-backs.
-const kPalette = [
-  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
-];
+import { takeFrame, palette } from './game.js';
+import { layoutOf, taps, tapRun, compose } from './compose.js';
 
 const screenBox = document.getElementById('screen');
 const canvas = document.getElementById('picture');
@@ -14,31 +9,45 @@ const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true
 // The frame as the game gave it, one colour number a PC pixel.
 let frame = new Uint8Array(0);
 let frameWidth = 0, frameHeight = 0;
-// The picture: the canvas's own pixels, computed here and handed over as the
-// rectangle that changed. The desktop's sharp 4:3 rule: the frame enlarged by whole
-// factors (nearest neighbour), then smoothed linearly to the picture's size.
-// Where the picture is a whole multiple of the frame, the smoothing does nothing:
-// the canvas then holds the frame itself and the browser enlarges it, pixelated,
-// which costs a quarter of the copying at twice the size and more beyond. Elsewhere
-// each picture column and row samples at most two frame pixels ("taps"), so only
-// the part that samples a changed frame pixel is computed again.
+// The picture: its pixels computed here. The desktop's sharp 4:3 rule: the frame
+// enlarged by whole factors (nearest neighbour), then smoothed linearly to the
+// picture's size. Where the picture is a whole multiple of the frame, the smoothing
+// does nothing: the canvas then holds the frame itself and the browser enlarges it,
+// pixelated. Elsewhere each picture column and row samples at most two frame pixels
+// ("taps"), so only the part that samples a changed frame pixel is computed again; and
+// since a canvas as large as the picture costs the browser a copy of it at every
+// animation frame however little of it changed, the picture is shown as a still
+// bitmap ("base", changed only when folded) under a small canvas ("patch") over the
+// part that has been changing. A change outside the patch folds what is computed into
+// the base, and the patch moves to the change.
 let picture = null;
 let pictureWords = null;  // the picture's pixels, little-endian 0xAABBGGRR
 let columns = [], rows = [];
 let direct = false;       // the canvas holds the frame, one pixel a PC pixel
 let kept = false;         // given back at the run's end: the last picture stays, whole
-const rgbOf = kPalette;
-const wordOf = Uint32Array.from(kPalette,
-    (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff)) >>> 0);
+// The smoothed picture's base and patch, over the canvas (which then only keeps the
+// picture's place, its events and its name); the patch's place in picture pixels.
+let base = null, baseBitmap = null, patch = null, patchContext = null, staging = null;
+let patchX = 0, patchY = 0, patchOn = false;
+const kPatch = [640, 480];  // the patch's largest size, in picture pixels
+// The game's palette, 0xRRGGBB by colour number, and the same as canvas words; taken
+// from the module with the first frame.
+let rgbOf = [];
+let wordOf = new Uint32Array(0);
 
-let drawScheduled = false;
+// The page takes a frame at each animation frame while frames keep coming, and stops
+// after a few that bring nothing; the game's notice starts it again.
+const kIdleFrames = 2;
+let watching = false;
+let idleFrames = 0;
+let noticed = false;  // the game told of the frame the next take brings
 
 // What tests and the benchmarks read.
 export const stats = {
   shown: false,       // the game has the picture (false before it and once given back)
   framesDrawn: 0,
   firstFrameAt: 0,    // performance.now() when the first picture was drawn
-  lastFrameReadyAt: 0,
+  lastFrameReadyAt: 0,  // performance.now() when the page learned of the latest frame
 };
 
 // The frame as the page holds it, one hex digit a pixel.
@@ -50,11 +59,28 @@ export function frameRead() {
   return { width: frameWidth, height: frameHeight, pixels };
 }
 
-// The canvas as shown; a pixel of no palette colour (a blend) reads "x".
+// The palette the picture is drawn with, 0xRRGGBB by colour number (empty before the
+// first frame).
+export const paletteRead = () => Array.from(rgbOf);
+
+// The picture as shown, in its own pixels (RGBA): the canvas, or the base with the
+// patch over it.
+export function pictureImage() {
+  if (direct) return context.getImageData(0, 0, canvas.width, canvas.height);
+  const c = new OffscreenCanvas(picture.width, picture.height);
+  const g = c.getContext('2d', { alpha: false, willReadFrequently: true });
+  g.drawImage(base, 0, 0);
+  if (patchOn) g.drawImage(patch, patchX, patchY);
+  return g.getImageData(0, 0, c.width, c.height);
+}
+
+// Whether the smoothed picture's patch is up (for the tests).
+export const patchShown = () => !direct && patchOn;
+
+// The picture as shown; a pixel of no palette colour (a blend) reads "x".
 export function pictureRead() {
-  const width = canvas.width, height = canvas.height;
-  const data = context.getImageData(0, 0, width, height).data;
-  const lookup = new Map(kPalette.map((rgb, i) => [rgb, i.toString(16)]));
+  const { width, height, data } = pictureImage();
+  const lookup = new Map(rgbOf.map((rgb, i) => [rgb, i.toString(16)]));
   const pixels = new Array(width * height);
   for (let i = 0; i < pixels.length; ++i) {
     pixels[i] = lookup.get((data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2]) || 'x';
@@ -67,50 +93,16 @@ export function redraw() {
   if (stats.shown) drawArea(0, frameHeight, 0, frameWidth);
 }
 
-// The taps of `output` pixels showing `count` frame pixels enlarged `factor` times and
-// smoothed linearly to the output's size, as a linear filter samples: the two frame
-// pixels and the second one's weight in 256ths.
-function taps(count, factor, output) {
-  const enlarged = count * factor;
-  const out = new Array(output);
-  for (let o = 0; o < output; ++o) {
-    const u = (o + 0.5) * enlarged / output - 0.5;
-    const below = Math.floor(u);
-    const i0 = Math.min(Math.max(below, 0), enlarged - 1);
-    const i1 = Math.min(Math.max(below + 1, 0), enlarged - 1);
-    let first = Math.floor(i0 / factor), second = Math.floor(i1 / factor);
-    let weight = Math.round((u - below) * 256);
-    if (weight >= 256) first = second;
-    if (weight === 0 || weight >= 256 || first === second) {
-      second = first;
-      weight = 0;
-    }
-    out[o] = { first, second, weight };
-  }
-  return out;
-}
-
-// Mixes two 0xRRGGBB colours, `weight` 256ths of the second.
-function mix(a, b, weight) {
-  const v = 256 - weight;
-  const rb = (((a & 0xff00ff) * v + (b & 0xff00ff) * weight + 0x800080) >>> 8) & 0xff00ff;
-  const g = (((a & 0xff00) * v + (b & 0xff00) * weight + 0x8000) >>> 8) & 0xff00;
-  return rb | g;
-}
-
 function relayout() {
   const ratio = window.devicePixelRatio || 1;
   const outWidth = Math.max(1, Math.round(screenBox.clientWidth * ratio));
   const outHeight = Math.max(1, Math.round(screenBox.clientHeight * ratio));
-  let width = outWidth;
-  let height = Math.floor(outWidth * 3 / 4);
-  if (height > outHeight) {
-    height = outHeight;
-    width = Math.floor(outHeight * 4 / 3);
-  }
+  // The picture's 4:3 box; the factors only once there is a frame.
+  const laid = layoutOf(frameWidth || 640, frameHeight || 480, outWidth, outHeight);
+  const { width, height } = laid;
   const factor = frameWidth > 0 ? width / frameWidth : 0;
-  direct = Number.isInteger(factor) && factor >= 1 && height === frameHeight * factor;
-  const canvasWidth = direct ? frameWidth : width, canvasHeight = direct ? frameHeight : height;
+  direct = frameWidth === 0 || (Number.isInteger(factor) && factor >= 1 && height === frameHeight * factor);
+  const canvasWidth = direct ? Math.max(frameWidth, 1) : 1, canvasHeight = direct ? Math.max(frameHeight, 1) : 1;
   if (canvasWidth !== canvas.width || canvasHeight !== canvas.height) {
     canvas.width = canvasWidth;
     canvas.height = canvasHeight;
@@ -118,31 +110,87 @@ function relayout() {
   canvas.style.width = width / ratio + 'px';
   canvas.style.height = height / ratio + 'px';
   canvas.style.imageRendering = direct ? 'pixelated' : '';
-  if (!picture || picture.width !== canvasWidth || picture.height !== canvasHeight) {
-    picture = context.createImageData(canvasWidth, canvasHeight);
+  const pictureWidth = direct ? canvasWidth : width, pictureHeight = direct ? canvasHeight : height;
+  if (!picture || picture.width !== pictureWidth || picture.height !== pictureHeight) {
+    picture = context.createImageData(pictureWidth, pictureHeight);
     pictureWords = new Uint32Array(picture.data.buffer);
   }
-  if (frameWidth > 0 && !direct) {
-    columns = taps(frameWidth, Math.ceil(width / frameWidth), width);
-    rows = taps(frameHeight, Math.ceil(height / frameHeight), height);
+  if (direct) {
+    if (base) base.hidden = patch.hidden = true;
+  } else {
+    columns = taps(frameWidth, laid.factorX, width);
+    rows = taps(frameHeight, laid.factorY, height);
+    placeSmoothed(width, height, ratio);
   }
   if (stats.shown || kept) drawArea(0, frameHeight, 0, frameWidth); else blank();
+}
+
+// Puts the base and the patch over the canvas, at the picture's size.
+function placeSmoothed(width, height, ratio) {
+  if (!base) {
+    base = document.createElement('canvas');
+    patch = document.createElement('canvas');
+    for (const c of [base, patch]) {
+      c.setAttribute('aria-hidden', 'true');
+      // Placed by transforms, which the browser does not count as layout shifts.
+      c.style.position = 'absolute';
+      c.style.left = c.style.top = '0';
+      c.style.pointerEvents = 'none';
+    }
+    canvas.after(base, patch);
+    baseBitmap = base.getContext('bitmaprenderer');
+    patchContext = patch.getContext('2d', { alpha: false, willReadFrequently: true });
+  }
+  if (!staging || staging.width !== width || staging.height !== height) staging = new OffscreenCanvas(width, height);
+  base.style.transform = `translate(${canvas.offsetLeft}px, ${canvas.offsetTop}px)`;
+  base.style.width = canvas.style.width;
+  base.style.height = canvas.style.height;
+  base.hidden = false;
+  patch.width = Math.min(kPatch[0], width);
+  patch.height = Math.min(kPatch[1], height);
+  patch.style.width = patch.width / ratio + 'px';
+  patch.style.height = patch.height / ratio + 'px';
+  patch.hidden = true;
+  patchOn = false;
+}
+
+// Shows picture pixels [x0, x1) x [y0, y1), just computed.
+function show(x0, y0, x1, y1) {
+  if (direct) {
+    context.putImageData(picture, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    return;
+  }
+  if (!(patchOn && x0 >= patchX && y0 >= patchY && x1 <= patchX + patch.width && y1 <= patchY + patch.height)) {
+    fold(x0, y0, x1, y1);
+    return;
+  }
+  patchContext.putImageData(picture, -patchX, -patchY, x0, y0, x1 - x0, y1 - y0);
+}
+
+// The whole computed picture into the base, and the patch moved over the change
+// [x0, x1) x [y0, y1) when it fits there; all within one task, so nothing flickers.
+function fold(x0, y0, x1, y1) {
+  const g = staging.getContext('2d', { alpha: false });
+  g.putImageData(picture, 0, 0);
+  baseBitmap.transferFromImageBitmap(staging.transferToImageBitmap());
+  const w = patch.width, h = patch.height;
+  patchOn = x1 - x0 <= w && y1 - y0 <= h && (w < picture.width || h < picture.height);
+  patch.hidden = !patchOn;
+  if (!patchOn) return;
+  patchX = Math.min(Math.max(0, Math.round((x0 + x1 - w) / 2)), picture.width - w);
+  patchY = Math.min(Math.max(0, Math.round((y0 + y1 - h) / 2)), picture.height - h);
+  const ratio = window.devicePixelRatio || 1;
+  patch.style.transform = `translate(${canvas.offsetLeft + patchX / ratio}px, ${canvas.offsetTop + patchY / ratio}px)`;
+  patchContext.putImageData(picture, -patchX, -patchY, patchX, patchY, w, h);
 }
 
 function blank() {
   context.fillStyle = '#000';
   context.fillRect(0, 0, canvas.width, canvas.height);
-}
-
-// The first of `taps` whose second frame pixel is at or past `from`, and the first
-// after it whose first frame pixel is at or past `to`: both taps grow along the
-// picture, so the picture pixels that sample frame pixels [from, to) are one run.
-function run(taps, from, to) {
-  let a = 0;
-  while (a < taps.length && taps[a].second < from) ++a;
-  let b = a;
-  while (b < taps.length && taps[b].first < to) ++b;
-  return [a, b];
+  if (!direct && picture) {
+    pictureWords.fill(0xff000000);
+    fold(0, 0, picture.width, picture.height);
+  }
 }
 
 // Computes and shows the part of the picture that samples frame rows [first, end)
@@ -157,52 +205,41 @@ function drawArea(first, end, left, right) {
         data[at] = wordOf[frame[at]];
       }
     }
-    context.putImageData(picture, 0, 0, left, first, right - left, end - first);
+    show(left, first, right, end);
     return;
   }
-  const [y0, y1] = run(rows, first, end);
-  const [x0, x1] = run(columns, left, right);
-  const width = picture.width;
-  let previous = null;
-  for (let y = y0; y < y1; ++y) {
-    const row = rows[y];
-    const at = y * width;
-    if (previous && previous.first === row.first && previous.second === row.second &&
-        previous.weight === row.weight) {
-      data.copyWithin(at + x0, at - width + x0, at - width + x1);  // a whole factor repeats the row above
-      continue;
-    }
-    previous = row;
-    const a = row.first * frameWidth, b = row.second * frameWidth;
-    for (let x = x0; x < x1; ++x) {
-      const c = columns[x];
-      let rgb = rgbOf[frame[a + c.first]];
-      if (c.weight) rgb = mix(rgb, rgbOf[frame[a + c.second]], c.weight);
-      if (row.weight) {
-        let under = rgbOf[frame[b + c.first]];
-        if (c.weight) under = mix(under, rgbOf[frame[b + c.second]], c.weight);
-        rgb = mix(rgb, under, row.weight);
-      }
-      data[at + x] = 0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff);
-    }
-  }
-  if (y1 > y0 && x1 > x0) context.putImageData(picture, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  const [y0, y1] = tapRun(rows, first, end);
+  const [x0, x1] = tapRun(columns, left, right);
+  compose(frame, frameWidth, columns, rows, rgbOf, data, picture.width, x0, y0, x1, y1);
+  if (y1 > y0 && x1 > x0) show(x0, y0, x1, y1);
 }
 
 export function frameReady() {
   stats.lastFrameReadyAt = performance.now();
-  if (!drawScheduled) {
-    drawScheduled = true;
+  noticed = true;
+  if (!watching) {
+    watching = true;
+    idleFrames = 0;
     requestAnimationFrame(draw);
   }
 }
 
-// At most once an animation frame: takes what changed and draws only that.
+// Once an animation frame while watching: takes what changed and draws only that.
 function draw() {
-  drawScheduled = false;
-  const taken = takeFrame();
-  if (!taken) return;
+  const keep = idleFrames < kIdleFrames;
+  const taken = takeFrame(keep);
+  const told = noticed;
+  noticed = false;
+  if (!taken) {
+    watching = false;
+    return;
+  }
   const { width, height, first, end, visible, named } = taken;
+  if (!rgbOf.length) {
+    rgbOf = palette();
+    wordOf = Uint32Array.from(rgbOf,
+        (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >>> 16) & 0xff)) >>> 0);
+  }
   const resized = width > 0 && (width !== frameWidth || height !== frameHeight);
   if (resized) {
     frame = new Uint8Array(width * height);
@@ -240,14 +277,21 @@ function draw() {
   if (changed || resized) {
     stats.framesDrawn++;
     if (!stats.firstFrameAt) stats.firstFrameAt = performance.now();
+    if (!told) stats.lastFrameReadyAt = performance.now();  // taken while watching
+    idleFrames = 0;
+  } else {
+    idleFrames++;
   }
-  if (!visible) {
-    // Given back at the run's end: the last picture (the burst and "Game Over!!!", a
-    // break's message) stays on the canvas, so the ending is seen.
-    if (stats.shown) {
-      stats.shown = false;
-      kept = true;
-    }
+  // Given back at the run's end: the last picture (the burst and "Game Over!!!", a
+  // break's message) stays on the canvas, so the ending is seen.
+  if (!visible && stats.shown) {
+    stats.shown = false;
+    kept = true;
+  }
+  if (keep || (!visible && (changed || resized))) {
+    requestAnimationFrame(draw);
+  } else {
+    watching = false;
   }
 }
 
