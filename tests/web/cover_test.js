@@ -33,19 +33,20 @@ async function coverPage(context, url) {
   return page;
 }
 
-// From the start to the name prompt: the title's frame, and the time it stood.
+// From the start to the name prompt: the title's frame, and the time it stood, on the
+// game's own clock (when it presented the title, and then the prompt).
 async function titleThenPrompt(page, how) {
   await poll('the title', async () => {
     const f = await page.evaluate(() => quorvane.frame());
     return { ok: f.pixels === reference.title.pixels, seen: `${f.width}x${f.height}` };
   });
-  const shownAt = await page.evaluate(() => quorvane.firstFrameAt);
+  const titleAt = await page.evaluate(() => quorvane.lastChangeAt());
   const seen = await poll('the name prompt', async () => {
     const rows = readRows(await page.evaluate(() => quorvane.frame()));
     return { ok: rows[0] !== undefined && rows[0].startsWith('What is your name?'), seen: rows[0], rows };
   }, 20000);
-  const stood = (await page.evaluate(() => performance.now())) - shownAt;
-  check(stood >= 4900, `${how}: the title stood its five seconds (${Math.round(stood)} ms)`);
+  const stood = (await page.evaluate(() => quorvane.lastChangeAt())) - titleAt;
+  check(titleAt > 0 && stood >= 4990, `${how}: the title stood its five seconds (${Math.round(stood)} ms)`);
   check(seen.rows[0] === 'What is your name?', `${how}: the key that started is not typed (${seen.rows[0]})`);
 }
 
@@ -99,6 +100,28 @@ async function coverByTap(context, url) {
   await page.close();
 }
 
+// Play pressed while the game still loads (its code held back a moment): the cover
+// says it starts once loaded, and then it does, the key still not typed.
+async function coverWhileLoading(context, url) {
+  let release;
+  const held = new Promise((r) => { release = r; });
+  await context.route('**/*.wasm', async (route) => {
+    await held;
+    await route.continue();
+  });
+  const page = await context.newPage();
+  page.on('pageerror', (e) => check(false, `no script error (${e.message})`));
+  await page.goto(url);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'play');
+  await page.keyboard.press('KeyQ');
+  const status = await page.evaluate(() => document.getElementById('loading-text').textContent);
+  check(status === 'Starts once loaded\u2026' && await page.evaluate(() => quorvane.cover),
+        `a key while loading: the cover stays and says so ("${status}")`);
+  release();
+  await titleThenPrompt(page, 'by a key while loading');
+  await page.close();
+}
+
 // A whole run, the cover to the end panel: what moves without the player's asking adds
 // up to less than 0.05 (the layout shift Chromium reports).
 async function noLayoutShift(context, url) {
@@ -132,6 +155,7 @@ runCases(args.page, [
   { run: noLayoutShift, viewport: { width: 390, height: 844 }, device: { hasTouch: true, isMobile: true, deviceScaleFactor: 3 } },
   { run: noLayoutShift, viewport: { width: 844, height: 390 }, device: { hasTouch: true, isMobile: true, deviceScaleFactor: 3 } },
   { run: coverByKey },
+  { run: coverWhileLoading },
   { run: coverByClick },
   { run: coverByTap, viewport: { width: 390, height: 844 }, device: { hasTouch: true, isMobile: true } },
 ]);
