@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A key to its echo on the screen, from outside (bench/key_to_screen): the game's echo at
 # the name prompt beside the reference's (bench/sdl_reference --echo, which draws in
-# its own event loop), in alternating rounds on one virtual screen of each size.
+# its own event loop) and the reference's with the game's two hops between threads
+# (--echo-hop), in alternating rounds on one virtual screen of each size.
 # Usage: bench/key_to_screen.sh [BUILD_DIR] [KEYS per round, default 300] [ROUNDS, default 2]
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -27,9 +28,12 @@ for round in $(seq "$rounds"); do
   "$build/bench/key_to_screen" Quorvane "$keys"
   kill "$pid"
   wait "$pid" || true
-  "$build/bench/sdl_reference" --echo &
-  pid=$!
-  "$build/bench/key_to_screen" "Quorvane reference" "$keys"
-  kill "$pid"
-  wait "$pid" || true
+  for mode in echo echo-hop; do
+    "$build/bench/sdl_reference" --$mode &
+    pid=$!
+    printf '%s ' "--$mode"
+    "$build/bench/key_to_screen" "Quorvane reference" "$keys"
+    kill "$pid"
+    wait "$pid" || true
+  done
 done

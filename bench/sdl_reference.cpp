@@ -11,21 +11,32 @@
 // instead echoes typed text as a light-grey character cell where the game's name
 // prompt takes its first letter, drawn in its own event loop as the text comes, and
 // Backspace blacks it out again (the window's own surface; for bench/key_to_screen).
+//   sdl_reference --echo-hop
+// does the same with the game's two hops between threads: the event loop hands each key
+// to a second thread (a condition variable), which hands the cell back with an SDL
+// user event, as the game thread wakes the window's with its frame; the event loop
+// draws it then.
 #include <SDL.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 int main(int argc, char** argv) {
   bool renderer_path = false;
   bool echo = false;
+  bool hop = false;
   double seconds = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--renderer") == 0) {
       renderer_path = true;
     } else if (std::strcmp(argv[i], "--echo") == 0) {
       echo = true;
+    } else if (std::strcmp(argv[i], "--echo-hop") == 0) {
+      echo = hop = true;
     } else {
       seconds = std::atof(argv[i]);
     }
@@ -71,16 +82,61 @@ int main(int argc, char** argv) {
     // The name prompt's first letter: row 5, column 20 of 40 eight-pixel cells, twice as
     // high as wide in the 640x480 picture.
     const SDL_Rect cell{(160 + 8 * 20) * scale, 5 * 16 * scale, 8 * scale, 16 * scale};
+    auto draw = [&](Uint8 level) {
+      surface = SDL_GetWindowSurface(window);
+      SDL_FillRect(surface, &cell, SDL_MapRGB(surface->format, level, level, level));
+      SDL_UpdateWindowSurfaceRects(window, &cell, 1);
+    };
+    // The second thread of --echo-hop: takes a key's level, hands it back as an event.
+    const Uint32 back = SDL_RegisterEvents(1);
+    std::mutex mutex;
+    std::condition_variable wake;
+    int request = -1;  // the level asked for; -2: stop
+    std::thread worker;
+    if (hop) {
+      worker = std::thread([&] {
+        for (;;) {
+          std::unique_lock<std::mutex> lock(mutex);
+          wake.wait(lock, [&] { return request != -1; });
+          if (request == -2) return;
+          SDL_Event event;
+          SDL_zero(event);
+          event.type = back;
+          event.user.code = request;
+          request = -1;
+          lock.unlock();
+          SDL_PushEvent(&event);
+        }
+      });
+    }
     SDL_Event event;
     while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
+      if (hop && event.type == back) {
+        draw(static_cast<Uint8>(event.user.code));
+        continue;
+      }
       const bool typed = event.type == SDL_TEXTINPUT;
       const bool erased =
           event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_BACKSPACE;
       if (!typed && !erased) continue;
-      surface = SDL_GetWindowSurface(window);
       const Uint8 level = typed ? 0xAA : 0;
-      SDL_FillRect(surface, &cell, SDL_MapRGB(surface->format, level, level, level));
-      SDL_UpdateWindowSurfaceRects(window, &cell, 1);
+      if (!hop) {
+        draw(level);
+        continue;
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        request = level;
+      }
+      wake.notify_one();
+    }
+    if (worker.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        request = -2;
+      }
+      wake.notify_one();
+      worker.join();
     }
     SDL_DestroyWindow(window);
     SDL_Quit();

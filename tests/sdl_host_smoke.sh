@@ -7,10 +7,10 @@ set -u
 export LC_ALL=C.UTF-8
 case_name=$1
 bin=$2
-# The desktop's libraries (X11, D-Bus, the GL driver SDL loads and unloads) keep
-# allocations to the end or lose their names when unloaded, which LeakSanitizer cannot
-# tell from ours: leaks are checked in the unit tests, where all code is the game's.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Leaks are checked here too; the end-to-end cases' suppressions let through only what
+# the desktop's libraries keep to the end of a run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/e2e/lsan.supp:print_suppressions=0"
 
 # The report goes to the script's own standard output, also from inside a poll.
 exec 3>&1

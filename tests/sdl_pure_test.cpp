@@ -193,6 +193,26 @@ TEST(KeyTranslator, SdlScancodesAreTheTablesUsages) {
   }
 }
 
+// A key-down of every row's SDL scancode reaches the game as the row's PC key.
+TEST(KeyTranslator, EveryKeyOfTheTableGoesDownAsItsPcKey) {
+  for (const KeyRow& row : KeyTable()) {
+    const auto scancode = static_cast<SDL_Scancode>(row.hid_usage);
+    SCOPED_TRACE(row.hid_usage);
+    std::vector<PcKey> got;
+    KeyTranslator keys([&got](const PcKey& key) { got.push_back(key); });
+    SDL_KeyboardEvent key;
+    SDL_zero(key);
+    key.type = SDL_KEYDOWN;
+    key.state = SDL_PRESSED;
+    key.keysym.scancode = scancode;
+    keys.KeyDown(key);
+    keys.Flush();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].scan, row.pc.scan);
+    EXPECT_EQ(got[0].extended, row.pc.extended);
+  }
+}
+
 TEST(KeyTranslator, SdlEventSequencesGiveThePcKeys) {
   struct Case {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace quorvane::host {
@@ -30,6 +31,25 @@ TEST(WebKeys, CodesAreSetOneScanCodesWithTheKeypadApartFromTheCursorBlock) {
     const PcScan s = WebScanOf(c.code);
     EXPECT_EQ(s.scan, c.scan) << c.code;
     EXPECT_EQ(s.extended, c.extended) << c.code;
+  }
+}
+
+// Every key of the table the browser names goes down as its PC key, and up again.
+TEST(WebKeys, EveryKeyOfTheTableGoesDownAndUpAsItsPcKey) {
+  for (const KeyRow& row : KeyTable()) {
+    if (row.code.empty()) continue;
+    SCOPED_TRACE(std::string(row.code));
+    Recorder r;
+    WebKeyEvent down{row.code, "Unknown"};
+    if (r.keyboard.Key(down) != WebKeyUse::kGame) continue;  // the browser's own (F5...)
+    WebKeyEvent up = down;
+    up.down = false;
+    EXPECT_EQ(r.keyboard.Key(up), WebKeyUse::kGame);
+    ASSERT_EQ(r.keys.size(), 2u);
+    EXPECT_EQ(r.keys[0].scan, row.pc.scan);
+    EXPECT_EQ(r.keys[0].extended, row.pc.extended);
+    EXPECT_TRUE(r.keys[0].down);
+    EXPECT_FALSE(r.keys[1].down);
   }
 }
 
