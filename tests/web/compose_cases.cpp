@@ -1,9 +1,9 @@
 // The desktop's composer (host/compose) on a table of frame sizes and outputs, for the
 // page's copy of it to be compared with (compose_test.js). Prints one JSON object: the
 // palette (0xRRGGBB by colour number) and the cases, each the frame's and the output's
-// sizes, the picture's box, the whole factors, every
-// column's and row's taps, and a hash of each picture row of the frame that PatternAt
-// draws (FNV-1a over the row's 0xRRGGBB words).
+// sizes, the picture's box, the whole factors, every column's and row's taps, and a
+// hash of each picture row of the frame that PatternAt draws (FNV-1a over the row's
+// 0xRRGGBB words).
 #include <cstdint>
 #include <cstdio>
 #include <string>
