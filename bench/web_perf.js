@@ -114,7 +114,7 @@ async function openGame(browser, url) {
     window.addEventListener('keydown', (e) => { window.keyDownAt = e.timeStamp; }, true);
   });
   await page.goto(url);
-  await page.click('#play');
+  await page.click('#play');  // the cover's
   await page.waitForFunction(() => window.quorvane && window.quorvane.framesDrawn > 0);
   return page;
 }
@@ -240,12 +240,11 @@ async function measure(build, url) {
   await page.waitForFunction(() => quorvane.ended, null, { timeout: 20000 });
   await page.close();
 
-  // Play to the first title frame, five fresh loads.
+  // Load to the first title frame, five fresh loads, Play pressed on the cover at once.
   const firsts = [];
   for (let i = 0; i < 5; ++i) {
     const p = await browser.newPage();
     await p.goto(url);
-    await p.waitForFunction(() => window.quorvane && document.getElementById('play'));
     await p.click('#play');
     await p.waitForFunction(() => window.quorvane && quorvane.firstFrameAt > 0);
     firsts.push(await p.evaluate(() => quorvane.firstFrameAt));

@@ -1,14 +1,16 @@
 // The desktop's composer (host/compose) on a table of frame sizes and outputs, for the
-// page's copy of it to be compared with (compose_test.js). Prints one JSON array, a case
-// each: the frame's and the output's sizes, the picture's box, the whole factors, every
-// column's and row's taps, and a hash of each picture row of the frame that PatternAt
-// draws (FNV-1a over the row's 0xRRGGBB words).
+// page's copy of it to be compared with (compose_test.js). Prints one JSON object: the
+// palette (0xRRGGBB by colour number) and the cases, each the frame's and the output's
+// sizes, the picture's box, the whole factors, every column's and row's taps, and a
+// hash of each picture row of the frame that PatternAt draws (FNV-1a over the row's
+// 0xRRGGBB words).
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/compose.h"
+#include "pc/palette.h"
 
 namespace {
 
@@ -38,7 +40,9 @@ int main() {
       {640, 480, 2880, 2160}, {640, 480, 1920, 1080}, {640, 480, 641, 481},  {640, 480, 390, 844},
       {640, 480, 800, 600},   {320, 200, 1000, 750},  {640, 350, 1366, 728}, {720, 400, 1146, 860},
   };
-  std::printf("[");
+  std::printf("{\"palette\": [");
+  for (int i = 0; i < 16; ++i) std::printf("%s%u", i ? "," : "", quorvane::pc::kPalette[i]);
+  std::printf("], \"cases\": [");
   bool first_case = true;
   for (const auto& c : kCases) {
     const int fw = c[0], fh = c[1];
@@ -69,6 +73,6 @@ int main() {
         TapsJson(composer.rows()).c_str(), hashes.c_str());
     first_case = false;
   }
-  std::printf("]\n");
+  std::printf("]}\n");
   return 0;
 }

@@ -14,21 +14,19 @@ if (!args.cases || !args['page-src']) {
   process.exit(2);
 }
 
-// The page's palette is the module's (pc::kPalette); the same here.
-const kPalette = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-                  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
 const patternAt = (x, y) => (x * 7 + y * 13 + ((x * y) >> 3)) & 15;
 
 (async () => {
   const source = fs.readFileSync(path.join(args['page-src'], 'compose.js'), 'utf8');
   const { layoutOf, taps, compose } = await import('data:text/javascript,' + encodeURIComponent(source));
-  const cases = JSON.parse(execFileSync(args.cases, { maxBuffer: 256 << 20 }).toString());
+  // The palette is the one the page reads from the module (pc::kPalette).
+  const { palette, cases } = JSON.parse(execFileSync(args.cases, { maxBuffer: 256 << 20 }).toString());
   let failures = 0;
   const check = (ok, what) => {
     console.log(`${ok ? 'ok' : 'FAIL'} - ${what}`);
     if (!ok) failures++;
   };
-  check(cases.length >= 10, `the desktop's composer gave ${cases.length} cases`);
+  check(cases.length >= 10 && palette.length === 16, `the desktop's composer gave ${cases.length} cases and the palette`);
   for (const c of cases) {
     const [fw, fh] = c.frame, [ow, oh] = c.output;
     const name = `${fw}x${fh} in ${ow}x${oh}`;
@@ -46,7 +44,7 @@ const patternAt = (x, y) => (x * 7 + y * 13 + ((x * y) >> 3)) & 15;
     const frame = new Uint8Array(fw * fh);
     for (let y = 0; y < fh; ++y) for (let x = 0; x < fw; ++x) frame[y * fw + x] = patternAt(x, y);
     const words = new Uint32Array(laid.width * laid.height);
-    compose(frame, fw, columns, rows, kPalette, words, laid.width, 0, 0, laid.width, laid.height);
+    compose(frame, fw, columns, rows, palette, words, laid.width, 0, 0, laid.width, laid.height);
     let wrongRows = 0, firstWrong = -1;
     for (let y = 0; y < laid.height; ++y) {
       let h = 2166136261;
