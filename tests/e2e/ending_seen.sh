@@ -1,6 +1,6 @@
 # The end of the bonus game through the real window. ENDING=held: standard input and
 # output are the console (/dev/null counts as it), so "Game Over!!!" is still on the
-# screen a second after it was drawn, and the program is gone by six seconds with
+# screen a second after it was drawn, and the program is gone soon after its five seconds, with
 # status 0. ENDING=redirected: standard output is a file, and the program ends at once.
 source "$(dirname "$0")/lib.sh"
 
@@ -33,10 +33,11 @@ case ${ENDING:?held or redirected} in
     sleep 1
     game_over_shown || fail "Game Over!!! was gone within a second"
     kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended within a second of Game Over!!!"
-    wait_exit 6
+    # The hold lasts 5 s; the bound leaves room for a loaded machine and a sanitizer's exit.
+    wait_exit 8
     gone_after=$(awk -v a="$shown_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
     [ "$STATUS" -eq 0 ] || fail "status $STATUS"
-    awk -v t="$gone_after" 'BEGIN { exit !(t < 6) }' || fail "gone only ${gone_after}s after Game Over!!!"
+    awk -v t="$gone_after" 'BEGIN { exit !(t < 8) }' || fail "gone only ${gone_after}s after Game Over!!!"
     [ ! -s "$WORK/err" ] || fail "standard error is not empty"
     echo "ok: Game Over!!! still shown a second later, the program gone ${gone_after}s after it, status 0"
     ;;

@@ -10,18 +10,6 @@ burst() {
   for _ in $(seq 300); do keys+=(alt+Return); done
   xdotool key --delay 1 "${keys[@]}" || fail "xdotool could not send the burst"
 }
-shot() { import -window root "$WORK/$1.png" || fail "import could not take a screenshot"; }
-same() { [ "$(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1)" = 0 ]; }
-# settle_on SHOT...: waits up to 5 s for the screen to show one of the shots.
-settle_on() {
-  local name
-  for _ in $(seq 20); do
-    shot after
-    for name in "$@"; do same "$name" after && return 0; done
-    sleep 0.25
-  done
-  return 1
-}
 
 start_game
 wait_window
@@ -37,9 +25,9 @@ sleep 1
 shot windowed
 same full windowed && fail "Alt+Enter did not leave full screen"
 xdotool key alt+Return || fail "xdotool could not press Alt+Enter"
-settle_on full || fail "Alt+Enter did not go back to full screen"
+settle_on 5 full || fail "Alt+Enter did not go back to full screen"
 burst
-if ! settle_on full windowed; then
+if ! settle_on 5 full windowed; then
   cp "$WORK/after.png" "$WORK/shot.png"
   fail "5 s after the burst the picture is neither full screen nor the window as before"
 fi

@@ -87,6 +87,21 @@ pixel() {
 
 screenshot() { drive import -window root "$WORK/shot.png"; }
 
+# shot NAME: a screenshot kept as NAME; same A B: the two shots are alike to the pixel.
+shot() { drive import -window root "$WORK/$1.png"; }
+same() { [ "$(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1)" = 0 ]; }
+# settle_on SECONDS SHOT...: waits up to SECONDS for the screen to show one of the shots.
+settle_on() {
+  local limit=$1 name
+  shift
+  for _ in $(seq $((limit * 4))); do
+    shot after
+    for name in "$@"; do same "$name" after && return 0; done
+    sleep 0.25
+  done
+  return 1
+}
+
 # --- Added for the fault cases.
 
 # start_game_io INPUT OUTPUT: the game with standard input from INPUT and standard
