@@ -28,6 +28,10 @@ case "$at" in
     xdotool key Shift_L  # ends the title pause and types nothing
     sleep 0.3
     xdotool type --delay 20 "Ann"
+    # The last "n" echoed in column 22 of the prompt's row (the picture at twice its size
+    # from the top left): every key reached the game before its display goes.
+    name_echoed() { colour_count "#FFFFFF" 16x32+336+0; [ "$COUNT" -ge 20 ]; }
+    wait_until 10 "the typed name's echo" name_echoed
     ;;
   keywait | pause)
     xdotool type --delay 20 "Ann"
