@@ -87,6 +87,15 @@ pixel() {
 
 screenshot() { drive import -window root "$WORK/shot.png"; }
 
+# to_name_prompt: the game started, its title cut short by a key that types nothing.
+to_name_prompt() {
+  start_game
+  wait_window
+  wait_output "Made by the Quorvane team" 20
+  drive xdotool key Shift_L
+  sleep 0.5
+}
+
 # shot NAME: a screenshot kept as NAME; same A B: the two shots are alike to the pixel.
 shot() { drive import -window root "$WORK/$1.png"; }
 same() { [ "$(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1)" = 0 ]; }

@@ -1,11 +1,7 @@
 # Alt+F4 at the name prompt closes the window as Windows players expect: the program ends
 # with status 0 without a break.
 source "$(dirname "$0")/../e2e/lib.sh"
-start_game
-wait_window
-wait_output "Made by the Quorvane team" 20
-drive xdotool key Shift_L  # ends the title pause and types nothing
-sleep 0.5
+to_name_prompt
 drive xdotool key alt+F4
 wait_exit 10
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"

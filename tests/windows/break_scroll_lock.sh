@@ -1,11 +1,7 @@
 # Ctrl+Scroll Lock at the name prompt, output redirected to a file: the other break key
 # ends the program at once with status 0 and "*Break*" in the file.
 source "$(dirname "$0")/../e2e/lib.sh"
-start_game
-wait_window
-wait_output "Made by the Quorvane team" 20
-drive xdotool key Shift_L  # ends the title pause and types nothing
-sleep 0.5
+to_name_prompt
 drive xdotool key ctrl+Scroll_Lock
 wait_exit 5
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"
