@@ -30,29 +30,30 @@ print("on" if state.locked_mods & mask else "off")
 PY
 }
 
+# pause_and_type KEYS LINE STATE: the pause key, then KEYS (the first ends the pause and is
+# swallowed) and Enter; the entry's line reads LINE and Num Lock is still STATE.
+pause_and_type() {
+  drive xdotool key ctrl+Num_Lock
+  sleep 0.3
+  drive xdotool type --delay 40 "$1"
+  drive xdotool key Return
+  wait_output "$2" 10
+  [ "$(num_lock)" = "$3" ] || fail "Ctrl+Num Lock did not leave Num Lock $3"
+}
+
 start_game
 wait_window
 [ "$(num_lock)" = off ] || fail "Num Lock was on at the start"
 # At the name prompt: A, the pause key, b (ends the pause, swallowed), c.
 drive xdotool type --delay 40 "A"
-drive xdotool key ctrl+Num_Lock
-sleep 0.3
-drive xdotool type --delay 40 "bc"
-drive xdotool key Return
-wait_output "What is your name? Ac" 10
-[ "$(num_lock)" = off ] || fail "Ctrl+Num Lock left Num Lock on"
+pause_and_type bc "What is your name? Ac" off
 wait_output "Press any key to continue" 10
 drive xdotool key space
 wait_output ", ?" 10
 # Num Lock itself still switches; then the pause key once more.
 drive xdotool key Num_Lock
 [ "$(num_lock)" = on ] || fail "this X server's Num Lock does not switch"
-drive xdotool key ctrl+Num_Lock
-sleep 0.3
-drive xdotool type --delay 40 "12"
-drive xdotool key Return
-wait_output "What does ?=? 2" 10
-[ "$(num_lock)" = on ] || fail "Ctrl+Num Lock left Num Lock off"
+pause_and_type 12 "What does ?=? 2" on
 kill -TERM "$GAME_PID"
 wait_exit 10
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"
