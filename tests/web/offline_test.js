@@ -10,7 +10,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { serve, poll, makeReader, suite, root } = require('./lib');
+const { serve, poll, makeReader, suite, watchPolicy, root } = require('./lib');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -31,11 +31,7 @@ async function newPage(context, errors) {
   const page = await context.newPage();
   page.on('pageerror', (e) => errors.push(`script error: ${e.message}`));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
-  await page.addInitScript(() => {
-    document.addEventListener('securitypolicyviolation', (e) => {
-      console.error(`policy violation: ${e.violatedDirective} ${e.blockedURI}`);
-    });
-  });
+  await watchPolicy(page, () => {});  // reported as a console error
   return page;
 }
 
@@ -89,10 +85,17 @@ async function installable(context, url) {
     description: (document.querySelector('meta[name="description"]') || {}).content || '',
     icon: (document.querySelector('link[rel="icon"]') || {}).href || '',
   }));
-  check(meta.policy.startsWith("default-src 'self'") && meta.description.length > 50 && /icon-192\.png$/.test(meta.icon),
-        'the page has its policy, a description and a favicon');
+  // The strictest the page plays under: nothing but its own files, no inline style,
+  // no data: image, no plug-in, base or form target.
+  const directives = ["default-src 'none'", "style-src 'self'", "img-src 'self'", "object-src 'none'",
+                      "base-uri 'none'", "form-action 'none'"];
+  const said = meta.policy.split(';').map((d) => d.trim());
+  check(directives.every((d) => said.includes(d)) && !/unsafe-inline|data:/.test(meta.policy) &&
+        meta.description.length > 50 && /icon-192\.png$/.test(meta.icon),
+        `the page has its strict policy, a description and a favicon (${meta.policy})`);
   const header = await page.evaluate(async () => (await fetch('index.html', { cache: 'no-store' })).headers.get('content-security-policy'));
-  check(header === meta.policy, 'serve-web sends the meta tag\'s policy as a header');
+  check(header === `${meta.policy}; frame-ancestors 'self'`,
+        'serve-web sends the meta tag\'s policy as a header, with frame-ancestors \'self\'');
   check(errors.length === 0, `under its own policy, no console error (${JSON.stringify(errors)})`);
   await page.close();
 }

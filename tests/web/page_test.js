@@ -81,12 +81,11 @@ async function onScreen(page, width, height, expected, session = null) {
   const shot = await cdp.send('Page.captureScreenshot', { format: 'png' });
   if (!session) await cdp.detach();
   const seen = await page.evaluate(async (b64) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + b64;
-    await image.decode();
+    // Decoded from bytes, not a data: URL, which the page's policy refuses.
+    const image = await createImageBitmap(new Blob([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))]));
     const c = document.createElement('canvas');
-    c.width = image.naturalWidth;
-    c.height = image.naturalHeight;
+    c.width = image.width;
+    c.height = image.height;
     const g = c.getContext('2d');
     g.drawImage(image, 0, 0);
     const data = g.getImageData(0, 0, c.width, c.height).data;
