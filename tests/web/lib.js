@@ -114,7 +114,9 @@ function suite(build) {
     console.log(`${ok ? 'ok' : 'FAIL'} - ${build}: ${what}`);
     if (!ok) failures++;
   };
+  // CASE=name runs that case alone.
   async function runCases(page, cases) {
+    if (process.env.CASE) cases = cases.filter(({ run }) => run.name === process.env.CASE);
     const server = await serve(page, build === 'asyncify');
     try {
       for (const { run, viewport, device } of cases) {

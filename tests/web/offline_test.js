@@ -4,7 +4,10 @@
 // with no console error; loaded once, it plays with the server gone, Play again
 // included; a new build's version replaces the old on the next load; and on a host
 // without the cross-origin headers, the service worker's own make the second load
-// cross-origin isolated.
+// cross-origin isolated. A wrong answer is never kept: a portal's page given to the
+// worker's install in place of the game's code, a 404 or an error page found in its
+// cache, an older build's worker that serves them: the page still plays, from the
+// network.
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
@@ -216,6 +219,134 @@ async function isolatedByWorker(context, url) {
   await page.close();
 }
 
-const cases = [{ run: installable }, { run: offline }, { run: newVersion }];
+// Waits for the worker's install to have ended, one way or the other.
+async function settled(page) {
+  await poll('the service worker settled', async () => {
+    const s = await page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return r ? [r.installing, r.waiting, r.active].map((w) => w && w.state).join() : 'none';
+    });
+    return { ok: s === 'none' || /^,,(activated|activating)$/.test(s), seen: s };
+  });
+}
+
+// The game's code as a sign-in portal or a proxy's error page gives it: 200, HTML.
+const kPortal = { status: 200, contentType: 'text/html; charset=utf-8',
+                  body: '<!doctype html><title>Sign in</title><p>Sign in to use this network.</p>' };
+const wasm = `quorvane-${build}.wasm`;
+
+// The worker's install gets the portal's page for the game's code: it keeps nothing,
+// and the next load plays from the network, then keeps the right files.
+async function portalAtInstall(context, url) {
+  let portal = 0;
+  await context.route(`**/${wasm}`, (route) => {
+    if (!route.request().serviceWorker()) return route.continue();
+    portal++;
+    return route.fulfill(kPortal);
+  });
+  const errors = [];
+  const page = await newPage(context, errors);
+  await page.goto(url + query);
+  await playToPrompt(page, 'a portal answering the worker');
+  await poll('the worker\'s request', async () => ({ ok: portal > 0, seen: portal }));
+  await settled(page);
+  const kept = await page.evaluate(() => caches.keys());
+  check(kept.length === 0, `the worker kept nothing of an install given a portal's page (${kept})`);
+  await context.unrouteAll();
+  await page.reload();
+  await playToPrompt(page, 'the next load');
+  await controlled(page);
+  const magic = await page.evaluate(async (w) => {
+    const r = await caches.match(w);
+    return r ? Array.from(new Uint8Array(await r.arrayBuffer()).slice(0, 4)).join() : 'none';
+  }, wasm);
+  check(magic === '0,97,115,109', `then the worker keeps the game's own code (it starts ${magic})`);
+  check(errors.length === 0, `no console error (${JSON.stringify(errors)})`);
+  await page.close();
+}
+
+// Wrong answers in the worker's cache (a portal's page for the game's code, a 404 for a
+// script): the page goes to the network for them, plays, and the cache is mended.
+async function wrongInCache(context, url) {
+  const page = await newPage(context, []);
+  await page.goto(url + query);
+  await page.waitForFunction(() => document.getElementById('loading-bar').value === 1);
+  const [kept] = await controlled(page);
+  await page.evaluate(async ({ kept, wasm, portal }) => {
+    const cache = await caches.open(kept);
+    await cache.put(wasm, new Response(portal.body, { headers: { 'Content-Type': portal.contentType } }));
+    await cache.put('picture.js', new Response('not found', { status: 404 }));
+  }, { kept, wasm, portal: kPortal });
+  await page.reload();
+  await playToPrompt(page, 'wrong answers in the cache');
+  const mended = await poll('the cache mended', async () => {
+    const m = await page.evaluate(async ({ kept, wasm }) => {
+      const cache = await caches.open(kept);
+      const code = await cache.match(wasm), script = await cache.match('picture.js');
+      return [Array.from(new Uint8Array(await code.arrayBuffer()).slice(0, 4)).join(), script.status];
+    }, { kept, wasm });
+    return { ok: m[0] === '0,97,115,109' && m[1] === 200, seen: m.join(' ') };
+  });
+  check(mended.ok, 'the wrong answers in the cache were passed over, and replaced by the right ones');
+  await page.close();
+}
+
+// An older build's worker that serves a portal's page for the game's code: the load
+// fails, and the page drops that worker and its cache and loads again from the network,
+// on that visit and on the first after the build is mended.
+const kBrokenWorker = `
+self.addEventListener('install', () => self.skipWaiting());
+self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));
+self.addEventListener('fetch', (e) => {
+  if (e.request.url.endsWith('.wasm')) {
+    e.respondWith(new Response(${JSON.stringify(kPortal.body)}, { headers: { 'Content-Type': 'text/html' } }));
+  }
+});
+`;
+// The page loaded without a failure, maybe after loading once more.
+async function loadedAgain(page) {
+  await poll('the game loaded, from the network', async () => {
+    const s = await page.evaluate(() => (window.quorvane ? [quorvane.loaded, quorvane.failure] : ['not yet']))
+        .catch((e) => [e.message]);
+    return { ok: s[0] === true && s[1] === '', seen: s.join(' ') };
+  }, 30000);
+}
+async function brokenWorker(context) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-page-'));
+  fs.cpSync(args.page, dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'sw.js'), kBrokenWorker);
+  const server = await serve(dir, plain);
+  try {
+    const errors = [];
+    const page = await newPage(context, errors);
+    await page.goto(server.url + query);
+    await page.waitForFunction(() => document.getElementById('loading-bar').value === 1);
+    await controlled(page);
+    await page.reload();
+    await loadedAgain(page);
+    await playToPrompt(page, 'under a broken worker');
+    check(await page.evaluate(() => !quorvane.failure), 'under a worker serving a portal\'s page, the page loads again and plays');
+    // The build mended: the next visit, still under the broken worker, plays the game.
+    fs.copyFileSync(path.join(args.page, 'sw.js'), path.join(dir, 'sw.js'));
+    await page.waitForFunction(() => document.getElementById('loading-bar').value === 1);
+    await controlled(page);
+    await page.reload();
+    await loadedAgain(page);
+    await playToPrompt(page, 'the first visit after the mend');
+    const version = await page.evaluate(() => quorvane.version);
+    const kept = await poll('the mended worker', async () => {
+      const k = await page.evaluate(() => caches.keys());
+      return { ok: k.length === 1 && k[0] === `quorvane-${version}`, seen: k.join() };
+    });
+    check(kept.ok, 'the first visit after the mend plays, and the mended worker keeps the build');
+    await page.close();
+  } finally {
+    server.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const cases = [{ run: installable }, { run: offline }, { run: newVersion }, { run: portalAtInstall },
+               { run: wrongInCache }, { run: brokenWorker }];
 if (plain) cases.push({ run: isolatedByWorker });
 runCases(args.page, cases);
