@@ -672,25 +672,27 @@ TEST(Levels, LevelThreeAcceptsTheRightAnswerAsAPersonWritesIt) {
 
 // The near-answer rule on the player's own digits, not on their single-precision value.
 TEST(Levels, LevelThreeReadsTheTypedDigitsExactly) {
-  int a, d;
-  std::string typed;
-  bool accepted;
-};
-const Case cases[] = {
-    {8, 6, "0.03703703", true},     // .2222222 / 6, cut short
-    {8, 6, "0.03703704", true},     // the exact 8 / 216 rounded
-    {8, 6, "0.03703702", false},    // two units below
-    {8, 6, ".037", false},          // a shorter approximation
-    {15, 3, "0.5555557", true},     // 1.666667 / 3, rounded
-    {13, 7, "0.0379008746", true},  // prints one unit above both forms as a game number
-    {15, 6, "0.0694444444", true}, {15, 6, "6.944444E-2", true},  // the same in exponent form
-    {15, 6, "-.06944444", false},                                 // the wrong sign
-    {1, 3, "&H0", false},                                         // not near at all
-};
-for (const Case& c : cases) {
-  SCOPED_TRACE(c.typed);
-  PlayLevelThree(c.a, c.d, {{c.typed, c.accepted}});
+  struct Case {
+    int a, d;
+    std::string typed;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {8, 6, "0.03703703", true},     // .2222222 / 6, cut short
+      {8, 6, "0.03703704", true},     // the exact 8 / 216 rounded
+      {8, 6, "0.03703702", false},    // two units below
+      {8, 6, ".037", false},          // a shorter approximation
+      {15, 3, "0.5555557", true},     // 1.666667 / 3, rounded
+      {13, 7, "0.0379008746", true},  // as a game number it prints a unit above both forms
+      {15, 6, "0.0694444444", true}, {15, 6, "6.944444E-2", true},  // the same in exponent form
+      {15, 6, "-.06944444", false},                                 // the wrong sign
+      {1, 3, "&H0", false},                                         // not near at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    PlayLevelThree(c.a, c.d, {{c.typed, c.accepted}});
+  }
 }
-}
+
 }  // namespace
 }  // namespace quorvane::testing
