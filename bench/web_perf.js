@@ -9,7 +9,7 @@
 //   frame, at each viewport: ROUNDS rounds of blank page, trail, one-pixel page (and a
 //   one-pixel page whose canvas has as many pixels as the picture's box, for scale), side
 //   by side in one browser, each round's ratio and their median, with the wake-ups a
-//   second of the renderer's main thread and the load average;
+//   second of the renderer's main thread, the load average, and each thread's share;
 // - key-down (the event's time stamp) to the game acting on it at the name prompt (its
 //   echo presented, on the browser's clock that a worker and the page share), and to
 //   that frame's notice reaching the page;
@@ -291,10 +291,17 @@ async function measure(build, url) {
                     `${b.canvas.join('x')}): trail / one-pixel page above a blank page: median ${f(median(each.map((e) => e.ratio)))} ` +
                     `(rounds ${each.map((e) => f(e.ratio)).join(', ')}); against a one-pixel canvas of the picture's pixels: ` +
                     `median ${f(median(each.map((e) => e.ratioFull)))}`);
-        for (const e of each) {
+        for (const [i, e] of each.entries()) {
+          // Where the trail's extra goes: each thread's share above the blank page's,
+          // trail / one-pixel page, where either is a third of a point or more.
+          const r = rs[i], above = (use, l) => (use.byLabel.get(l) || 0) - (r.blank.byLabel.get(l) || 0);
+          const byThread = [...new Set([...r.trail.byLabel.keys(), ...r.floor.byLabel.keys()])]
+              .map((l) => [l, above(r.trail, l), above(r.floor, l)])
+              .filter(([, t, o]) => Math.abs(t) >= 0.33 || Math.abs(o) >= 0.33).sort((a, b) => b[1] - a[1]);
           console.log(`  round: trail ${f(e.t)}%, one-pixel page ${f(e.o)}%, its canvas at the picture's pixels ${f(e.u)}%; ` +
                       `main thread ${f(e.mainT)} / ${f(e.mainO)} / ${f(e.mainU)}%, woken ${e.wakeT.toFixed(0)} / ` +
                       `${e.wakeO.toFixed(0)} a second (trail / one-pixel page); load average ${e.load.toFixed(2)}`);
+          console.log(`    by thread: ${byThread.map(([l, t, o]) => `${l} ${f(t)} / ${f(o)}%`).join(', ')}`);
         }
       }
     } finally {
