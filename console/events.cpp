@@ -92,10 +92,10 @@ void DrawCircle(float x, float y, float radius, int colour) {
 void TellTrailHead(float x, float y, char heading, const TrailField& field) {
   ConsoleCore& c = Core();
   c.trail_told = true;
-  const host::TrailHead head{PixelCoordinate(x),          PixelCoordinate(y),
-                             heading,                     PixelCoordinate(field.left),
-                             PixelCoordinate(field.top),  PixelCoordinate(field.right),
-                             PixelCoordinate(field.bottom)};
+  const host::TrailHead head{
+      PixelCoordinate(x),           PixelCoordinate(y),         heading,
+      PixelCoordinate(field.left),  PixelCoordinate(field.top), PixelCoordinate(field.right),
+      PixelCoordinate(field.bottom)};
   c.host->TrailStep(head, c.pixels.data(), c.width, c.height);
 }
 

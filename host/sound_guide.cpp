@@ -171,8 +171,8 @@ void GuideVoice::Render(float* stereo, int frames) {
       --click_left_;
     }
     if (beep_left_ > 0) {
-      const double beep = (beep_count_ / beep_half_period_) % 2 ? -guide::kBeepLevel
-                                                                : guide::kBeepLevel;
+      const double beep =
+          (beep_count_ / beep_half_period_) % 2 ? -guide::kBeepLevel : guide::kBeepLevel;
       left += beep;
       right += beep;
       ++beep_count_;

@@ -104,9 +104,9 @@ class GuideVoice {
   double tone_target_ = 0, tone_ = 0;
   double side_target_[2] = {0, 0}, side_[2] = {0, 0};
   double tone_phase_ = 0, pulse_phase_ = 0, side_phase_ = 0, click_phase_ = 0;
-  int click_left_ = 0;     // samples of the click still to sound
+  int click_left_ = 0;  // samples of the click still to sound
   double click_pan_[2] = {0, 0};
-  int beep_left_ = 0;      // samples of the beep still to sound
+  int beep_left_ = 0;  // samples of the beep still to sound
   int beep_half_period_ = 1;
   int beep_count_ = 0;
 };

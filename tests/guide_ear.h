@@ -29,8 +29,8 @@ inline double Amplitude(const float* samples, int n, int stride, double hertz, d
 }
 
 struct Heard {
-  double pitch_hz = 0;   // the strongest tone between the hum and the click
-  double tone = 0;       // its amplitude
+  double pitch_hz = 0;       // the strongest tone between the hum and the click
+  double tone = 0;           // its amplitude
   double hum[2] = {0, 0};    // the side hum, left and right ear
   double click[2] = {0, 0};  // the click's ping, left and right ear
 };

@@ -92,7 +92,7 @@ TEST(SoundGuide, EachTurnIsHeardOnItsSide) {
     GuideTurn turn;
   };
   const Case cases[] = {
-      {0, 'R', GuideTurn::kNone},   {'R', 'R', GuideTurn::kNone},  {'R', 'N', GuideTurn::kLeft},
+      {0, 'R', GuideTurn::kNone},    {'R', 'R', GuideTurn::kNone},  {'R', 'N', GuideTurn::kLeft},
       {'R', 'S', GuideTurn::kRight}, {'R', 'L', GuideTurn::kBack},  {'N', 'L', GuideTurn::kLeft},
       {'L', 'N', GuideTurn::kRight}, {'S', 'L', GuideTurn::kRight}, {'N', 'R', GuideTurn::kRight},
       {'S', 'R', GuideTurn::kLeft},  {'L', 'S', GuideTurn::kLeft},  {'S', 'N', GuideTurn::kBack},
@@ -100,9 +100,9 @@ TEST(SoundGuide, EachTurnIsHeardOnItsSide) {
   Frame frame;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.before ? c.before : '0') + " to " + c.now);
-    EXPECT_EQ(host::CueFor(Head(300, 300, c.now), c.before, frame.pixels.data(), kWidth, kHeight)
-                  .turn,
-              c.turn);
+    EXPECT_EQ(
+        host::CueFor(Head(300, 300, c.now), c.before, frame.pixels.data(), kWidth, kHeight).turn,
+        c.turn);
   }
 }
 
