@@ -11,16 +11,25 @@
 
 namespace quorvane::testing {
 
+// The Hann window of n samples, computed once for each length in use.
+inline const std::vector<double>& HannWindow(int n) {
+  static thread_local std::vector<double> window;
+  if (static_cast<int>(window.size()) != n) {
+    window.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) window[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / (n - 1));
+  }
+  return window;
+}
+
 // The amplitude of the component at `hertz` in `n` samples (every `stride`-th), Hann
 // windowed, so a neighbouring sound leaks little.
 inline double Amplitude(const float* samples, int n, int stride, double hertz, double rate) {
-  const double w = 2.0 * M_PI * hertz / rate;
-  const double k = 2.0 * std::cos(w);
+  const std::vector<double>& hann = HannWindow(n);
+  const double k = 2.0 * std::cos(2.0 * M_PI * hertz / rate);
   double s1 = 0, s2 = 0, window_sum = 0;
   for (int i = 0; i < n; ++i) {
-    const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / (n - 1));
-    window_sum += hann;
-    const double s0 = samples[static_cast<size_t>(i) * stride] * hann + k * s1 - s2;
+    window_sum += hann[i];
+    const double s0 = samples[static_cast<size_t>(i) * stride] * hann[i] + k * s1 - s2;
     s2 = s1;
     s1 = s0;
   }
