@@ -11,12 +11,14 @@
 
 namespace quorvane::testing {
 
+inline constexpr double kPi = 3.141592653589793;
+
 // The Hann window of n samples, computed once for each length in use.
 inline const std::vector<double>& HannWindow(int n) {
   static thread_local std::vector<double> window;
   if (static_cast<int>(window.size()) != n) {
     window.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) window[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / (n - 1));
+    for (int i = 0; i < n; ++i) window[i] = 0.5 - 0.5 * std::cos(2.0 * kPi * i / (n - 1));
   }
   return window;
 }
@@ -25,7 +27,7 @@ inline const std::vector<double>& HannWindow(int n) {
 // windowed, so a neighbouring sound leaks little.
 inline double Amplitude(const float* samples, int n, int stride, double hertz, double rate) {
   const std::vector<double>& hann = HannWindow(n);
-  const double k = 2.0 * std::cos(2.0 * M_PI * hertz / rate);
+  const double k = 2.0 * std::cos(2.0 * kPi * hertz / rate);
   double s1 = 0, s2 = 0, window_sum = 0;
   for (int i = 0; i < n; ++i) {
     window_sum += hann[i];
