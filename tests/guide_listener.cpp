@@ -5,6 +5,8 @@
 //                                 the open way to the wall, and silence followed the crash
 //   guide_listener silent FILE    every sample is silence
 //   guide_listener length FILE    prints how long the guide sounded, in seconds of sound
+//   guide_listener gap FILE       prints the longest silence between the guide's first and
+//                                 last tone, in seconds of sound
 //   guide_listener steer FILE SECONDS
 //                                 follows FILE as it grows and steers by ear: prints the
 //                                 keypad key to press (KP_Up, KP_Left, KP_Right, KP_Down),
@@ -154,6 +156,28 @@ int Length(const std::vector<float>& samples) {
   return 0;
 }
 
+int Gap(const std::vector<float>& samples) {
+  const std::vector<Heard> heard = HearAll(samples);
+  int first = -1, last = -1;
+  for (int i = 0; i < static_cast<int>(heard.size()); ++i) {
+    if (heard[i].tone < kToneHeard) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  long longest = 0, run = 0;
+  if (first >= 0) {
+    for (size_t at = static_cast<size_t>(first) * kHop; at < static_cast<size_t>(last) * kHop;
+         ++at) {
+      const bool quiet =
+          std::fabs(samples[2 * at]) < 1e-4f && std::fabs(samples[2 * at + 1]) < 1e-4f;
+      run = quiet ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  std::printf("%.3f\n", longest / double{kRate});
+  return 0;
+}
+
 // The file as it grows: each call hands the frames written since, waiting (on inotify,
 // never by polling) until there are some. False once nothing has come for 10 s.
 class GrowingFile {
@@ -281,7 +305,7 @@ int Steer(const char* path, double enough_seconds) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: guide_listener rise|silent|length|steer FILE [SECONDS]\n");
+    std::fprintf(stderr, "usage: guide_listener rise|silent|length|gap|steer FILE [SECONDS]\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -290,6 +314,7 @@ int main(int argc, char** argv) {
   if (mode == "rise") return Rise(samples);
   if (mode == "silent") return Silent(samples);
   if (mode == "length") return Length(samples);
+  if (mode == "gap") return Gap(samples);
   std::fprintf(stderr, "guide_listener: no mode %s\n", mode.c_str());
   return 2;
 }

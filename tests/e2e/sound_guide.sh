@@ -3,6 +3,7 @@
 #   GUIDE=rise   --sound-guide, the skip name and no key: the pitch rises steadily as the
 #                trail nears the right wall, and silence follows the crash
 #   GUIDE=off    no option: the audio output stays silent through the bonus game
+#   GUIDE=pause  the pause silences the guide; the key that goes on brings it back
 #   GUIDE=steer  a program that hears the sound alone and turns when the pitch says the
 #                way is closing outlives the unsteered run more than three times over
 source "$(dirname "$0")/lib.sh"
@@ -38,10 +39,26 @@ unsteered() {
   return 0
 }
 
-case ${GUIDE:?rise, off or steer} in
+case ${GUIDE:?rise, pause, off or steer} in
   rise)
     unsteered rise
     listen rise "$WORK/rise.raw"
+    ;;
+  pause)
+    skip_to_trail "$WORK/pause.raw" --sound-guide
+    wait_output "What is your name? vuq" 10
+    sleep 1  # a second into the trail's four
+    drive xdotool key Pause
+    sleep 1.5  # the pause, as long as the player keeps it
+    drive xdotool key x
+    wait_exit 30
+    [ "$STATUS" -eq 0 ] || fail "status $STATUS"
+    grep -qx "Game Over!!!" "$WORK/out" || fail "no Game Over!!!"
+    listen gap "$WORK/pause.raw"
+    gap=$(cat "$WORK/heard")
+    # The fade takes a few milliseconds and the device a buffer or two: most of 1.5 s.
+    awk -v g="$gap" 'BEGIN { exit !(g >= 1.0 && g <= 2.0) }' ||
+      fail "the silence in the pause lasted $gap s, not about 1.5 s"
     ;;
   off)
     skip_to_trail "$WORK/off.raw"
