@@ -7,6 +7,7 @@
 //   guide_listener length FILE    prints how long the guide sounded, in seconds of sound
 //   guide_listener gap FILE       prints the longest silence between the guide's first and
 //                                 last tone, in seconds of sound
+//   guide_listener await FILE     follows FILE as it grows until the guide's tone sounds
 //   guide_listener steer FILE SECONDS
 //                                 follows FILE as it grows and steers by ear: prints the
 //                                 keypad key to press (KP_Up, KP_Left, KP_Right, KP_Down),
@@ -301,15 +302,29 @@ int Steer(const char* path, double enough_seconds) {
   return 1;
 }
 
+int Await(const char* path) {
+  GrowingFile file(path);
+  std::vector<float> sound;
+  size_t at = 0;
+  while (file.More(&sound)) {
+    for (; (at + kWindow) * 2 <= sound.size(); at += kHop) {
+      if (Listen(sound.data() + 2 * at, kWindow, kRate).tone >= kToneHeard) return 0;
+    }
+  }
+  return Fail("no tone came");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: guide_listener rise|silent|length|gap|steer FILE [SECONDS]\n");
+    std::fprintf(stderr,
+                 "usage: guide_listener rise|silent|length|gap|await|steer FILE [SECONDS]\n");
     return 2;
   }
   const std::string mode = argv[1];
   if (mode == "steer") return Steer(argv[2], argc > 3 ? std::atof(argv[3]) : 1e9);
+  if (mode == "await") return Await(argv[2]);
   const std::vector<float> samples = ReadAll(argv[2]);
   if (mode == "rise") return Rise(samples);
   if (mode == "silent") return Silent(samples);

@@ -46,8 +46,7 @@ case ${GUIDE:?rise, pause, off or steer} in
     ;;
   pause)
     skip_to_trail "$WORK/pause.raw" --sound-guide
-    wait_output "What is your name? vuq" 10
-    sleep 1  # a second into the trail's four
+    listen await "$WORK/pause.raw"  # the trail is under way
     drive xdotool key Pause
     sleep 1.5  # the pause, as long as the player keeps it
     drive xdotool key x
