@@ -375,6 +375,10 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     return 1;
   }
   platform::WatchWindow(display_.window());
+  controllers_.Open();
+  SDL_StartTextInput();
+  // Sound last: SDL's audio thread reads SDL's hints as it starts, which the controllers'
+  // opening writes.
   if (options.sound_guide && !guide_.Open(&error)) {
     std::fprintf(stderr,
                  "quorvane: the sound guide has no sound device (%s); the game plays without "
@@ -382,8 +386,6 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
                  error.c_str());
   }
   if (!guide_.is_open()) beeper_.Open();
-  controllers_.Open();
-  SDL_StartTextInput();
 
   std::thread game_thread;
   g_running_host.store(this);
