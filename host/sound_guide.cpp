@@ -197,4 +197,8 @@ bool RunsOverSsh() {
   return false;
 }
 
+std::string_view SoundGuideElsewhereNotice() {
+  return RunsOverSsh() ? kSoundGuideElsewhereLine : std::string_view{};
+}
+
 }  // namespace quorvane::host

@@ -118,5 +118,8 @@ inline constexpr std::string_view kSoundGuideElsewhereLine =
     "are at: over SSH you will not hear it";
 // Whether this run came over SSH (SSH_CONNECTION or SSH_TTY set).
 bool RunsOverSsh();
+// The line a host that plays the guide on this machine says once, at the start, when the
+// player is elsewhere (over SSH); empty when there is nothing to say.
+std::string_view SoundGuideElsewhereNotice();
 
 }  // namespace quorvane::host

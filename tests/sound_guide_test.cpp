@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "game/game.h"
@@ -183,6 +184,20 @@ TEST(SoundGuide, TheVoiceStaysWithinFullScaleWithEverythingAtOnce) {
   for (float s : stereo) peak = std::max(peak, std::fabs(s));
   EXPECT_LT(peak, 0.9f);
   EXPECT_GT(peak, 0.5f);
+}
+
+TEST(SoundGuide, OverSshTheGuideSaysItPlaysElsewhere) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no setenv; the terminal host that says it is POSIX's";
+#else
+  for (const char* name : {"SSH_CONNECTION", "SSH_TTY"}) unsetenv(name);
+  EXPECT_FALSE(host::RunsOverSsh());
+  EXPECT_TRUE(host::SoundGuideElsewhereNotice().empty());
+  setenv("SSH_CONNECTION", "192.0.2.1 52000 192.0.2.2 22", 1);
+  EXPECT_TRUE(host::RunsOverSsh());
+  EXPECT_EQ(host::SoundGuideElsewhereNotice(), host::kSoundGuideElsewhereLine);
+  unsetenv("SSH_CONNECTION");
+#endif
 }
 
 // The game tells the host each step, before the step's pixel is lit, and its end.
