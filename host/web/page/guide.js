@@ -82,7 +82,7 @@ export function guideReady() {
   const audio = context();
   if (!audio) return;  // no sound to be had: the game goes on silent
   if (!graph) graph = build(audio);
-  holdAwake(true);
+  if (!sounding) holdAwake(true);
   const t = audio.currentTime, { toneLevel, sideLevel, clickLevel, clickMs } = graph.sounds;
   const to = (param, value) => {
     if (sounding) {
