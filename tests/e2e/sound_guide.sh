@@ -4,6 +4,7 @@
 #                trail nears the right wall, and silence follows the crash
 #   GUIDE=off    no option: the audio output stays silent through the bonus game
 #   GUIDE=pause  the pause silences the guide; the key that goes on brings it back
+#   GUIDE=nodevice  no sound to be had: one line says so, and the game plays on
 #   GUIDE=steer  a program that hears the sound alone and turns when the pitch says the
 #                way is closing outlives the unsteered run more than three times over
 source "$(dirname "$0")/lib.sh"
@@ -39,7 +40,7 @@ unsteered() {
   return 0
 }
 
-case ${GUIDE:?rise, pause, off or steer} in
+case ${GUIDE:?rise, pause, nodevice, off or steer} in
   rise)
     unsteered rise
     listen rise "$WORK/rise.raw"
@@ -58,6 +59,15 @@ case ${GUIDE:?rise, pause, off or steer} in
     # The fade takes a few milliseconds and the device a buffer or two: most of 1.5 s.
     awk -v g="$gap" 'BEGIN { exit !(g >= 1.0 && g <= 2.0) }' ||
       fail "the silence in the pause lasted $gap s, not about 1.5 s"
+    ;;
+  nodevice)
+    SDL_AUDIODRIVER=no-such-driver skip_to_trail "$WORK/none.raw" --sound-guide
+    wait_exit 30
+    [ "$STATUS" -eq 0 ] || fail "status $STATUS"
+    grep -qx "Game Over!!!" "$WORK/out" || fail "no Game Over!!!"
+    [ "$(wc -l <"$WORK/err")" -eq 1 ] &&
+      grep -q "^quorvane: the sound guide has no sound device (.*); the game plays without it$" "$WORK/err" ||
+      fail "not the one line on standard error: $(cat "$WORK/err")"
     ;;
   off)
     skip_to_trail "$WORK/off.raw"
