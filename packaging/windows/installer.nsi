@@ -8,7 +8,12 @@
 ; Defined by tools/make-installer: VERSION, ARCH (x64 or x86), STAGE (the zip's files),
 ; FILES and REMOVE (the install and removal lines for those files), ICON, OUTFILE, and
 ; SIGN when the installer and its uninstaller are to be signed.
-Unicode true
+; The installer is a program of the game's own kind: 64-bit for the 64-bit game.
+!if "${ARCH}" == "x64"
+  Target amd64-unicode
+!else
+  Target x86-unicode
+!endif
 SetCompressor /SOLID lzma
 SetDateSave off
 RequestExecutionLevel user
