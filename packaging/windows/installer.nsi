@@ -92,4 +92,6 @@ Section "Uninstall"
   RMDir "$LOCALAPPDATA\Programs"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   DeleteRegKey HKCU "Software\Quorvane"
+  ; The list of uninstallers, when this made it and nothing else is in it.
+  DeleteRegKey /ifempty HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall"
 SectionEnd
