@@ -8,7 +8,7 @@ installer=${INSTALLER:?the installer}
 wine_run=$(cd "$(dirname "$0")/../.." && pwd)/tools/wine-run
 # Its own prefix, copied from the booted one, so that what it leaves is its own.
 prefix=$WORK/prefix
-cp -a "${QUORVANE_WINEPREFIX:?the booted prefix}" "$prefix"
+cp -a --reflink=auto "${QUORVANE_WINEPREFIX:?the booted prefix}" "$prefix"
 export QUORVANE_WINEPREFIX=$prefix
 # Nothing reaches this machine's own desktop menus.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=;winemenubuilder.exe=d"
