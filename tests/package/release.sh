@@ -41,9 +41,13 @@ pass "the workflows' steps"
 # --- The release, three times. SDL's Windows build is shared by the copies.
 export QUORVANE_SDL_DIR=$root/build-release/sdl
 date=$(./tools/source-date)
+# The copy: the tree's sources as its tarball holds them (what git tracks, or in a tree
+# without git the tarball's own list, or every file but the build folders).
+./tools/pack-source "$work/sources.tar.gz" || { echo "FAIL: tools/pack-source" >&2; exit 1; }
+mkdir -p "$work/sources"
+tar -xzf "$work/sources.tar.gz" -C "$work/sources"
 copy=$work/with-git
-mkdir -p "$copy"
-git ls-files -co --exclude-standard -z | xargs -0 tar -cf - -- | tar -xf - -C "$copy"
+mv "$work/sources/quorvane-$version" "$copy"
 # A history of its own whose last commit carries the sources' date.
 (cd "$copy" && git init -q && git add -A &&
   GIT_COMMITTER_DATE="@$date +0000" GIT_AUTHOR_DATE="@$date +0000" \

@@ -1,13 +1,19 @@
-# The game started the way a Windows player starts it, with no console and no standard
-# handles of ours: through "start", and through the arrow-keys .cmd in a folder whose
-# name holds "%" and "!". Each time the title shows and, its window closed, the process
-# ends at once (no pipe of the game's kept open by another process). Started with a bad
-# argument, the game says so in its message box: Wine's message-box trace shows the
-# box's text, and Enter closes it and the program ends.
+# --help names README.txt, not a manual page. The game started the way a Windows
+# player starts it, with no console and no standard handles of ours: through "start",
+# and through the arrow-keys .cmd in a folder whose name holds "%" and "!". Each time
+# the title shows and, its window closed, the process ends at once (no pipe of the
+# game's kept open by another process). Started with a bad argument, the game says so
+# in its message box: Wine's message-box trace shows the box's text, and Enter closes it
+# and the program ends.
 source "$(dirname "$0")/../e2e/lib.sh"
 exe=${WINDOWS_EXE:?the Windows program}
 wine_run=$(cd "$(dirname "$0")/../.." && pwd)/tools/wine-run
 drive_c=${QUORVANE_WINEPREFIX:?the prefix}/drive_c
+
+# --help from a command prompt names what Windows has beside the program, not a manual page.
+"$wine_run" "$exe" --help </dev/null >"$WORK/help" 2>&1 || fail "--help ended with status $?"
+grep -q "README.txt beside the program" "$WORK/help" && ! grep -qi "manual page" "$WORK/help" ||
+  fail "--help on Windows: $(cat "$WORK/help")"
 
 # Through start: the title, then the end.
 folder="$drive_c/quorvane start"
