@@ -78,6 +78,15 @@ for file in "quorvane_$version-1_amd64.deb" "quorvane-$version-windows-x64.zip" 
   [ -s "$dist/$file" ] || fail "no $file"
 done
 python3 tests/package/winget.py "$dist" || fail "the winget manifest"
+# The notes: the changelog's section of this version, whole, and nothing else.
+python3 - "$dist/RELEASE-NOTES.md" "$version" <<'PY' && pass "the release notes" || fail "the release notes"
+import re, sys
+notes, version = open(sys.argv[1]).read(), sys.argv[2]
+log = open("CHANGELOG.md").read()
+section = re.search(r"^## \[" + re.escape(version) + r"\][^\n]*\n(.*?)(?=^## \[|^\[[^\]]*\]: |\Z)", log, re.S | re.M)
+if not section or notes != section.group(1).strip() + "\n":
+    sys.exit(f"the notes are not the changelog's section of {version}")
+PY
 
 # --- Signing, with a certificate made for this test alone.
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \
