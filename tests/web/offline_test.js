@@ -97,7 +97,7 @@ async function installable(context, url) {
         meta.description.length > 50 && /icon-192\.png$/.test(meta.icon),
         `the page has its strict policy, a description and a favicon (${meta.policy})`);
   const header = await page.evaluate(async () => (await fetch('index.html', { cache: 'no-store' })).headers.get('content-security-policy'));
-  check(header === `${meta.policy}; frame-ancestors 'self'`,
+  check(header === `${meta.policy}; frame-src 'self'; frame-ancestors 'self'`,
         'serve-web sends the meta tag\'s policy as a header, with frame-ancestors \'self\'');
   check(errors.length === 0, `under its own policy, no console error (${JSON.stringify(errors)})`);
   await page.close();

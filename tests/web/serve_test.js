@@ -138,7 +138,7 @@ async function main() {
     const policy = (page.match(/\r\ncontent-security-policy: ([^\r]*)\r\n/i) || [])[1] || '';
     const meta = (fs.readFileSync(path.join(dir, 'index.html'), 'utf8')
         .match(/http-equiv="Content-Security-Policy" content="([^"]*)"/) || [])[1];
-    check(meta && policy === `${meta}; frame-ancestors 'self'`,
+    check(meta && policy === `${meta}; frame-src 'self'; frame-ancestors 'self'`,
           `with the page's policy and frame-ancestors 'self' (${policy})`);
     // Accept-Encoding as weighed: q=0 refuses a coding.
     for (const [accept, gzipped] of [['gzip;q=0', false], ['gzip; q=0.0, identity', false], ['*;q=0', false],
