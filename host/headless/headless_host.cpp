@@ -95,6 +95,19 @@ void HeadlessHost::DeliverDue() {
   }
 }
 
+void HeadlessHost::PresentText(const TextScreen& screen) {
+  const size_t cells = static_cast<size_t>(screen.columns) * screen.rows;
+  text_.columns = screen.columns;
+  text_.rows = screen.rows;
+  text_.characters.assign(reinterpret_cast<const char*>(screen.characters), cells);
+  text_.colours.assign(screen.colours, screen.colours + cells);
+  text_.graphics.assign(screen.graphics, screen.graphics + cells);
+  text_.cursor_row = screen.cursor_row;
+  text_.cursor_column = screen.cursor_column;
+  text_.cursor_insert = screen.cursor_insert;
+  ++text_.presents;
+}
+
 void HeadlessHost::WaitUntil(uint64_t deadline_ns, bool watch_input) {
   if (on_wait) on_wait();
   DeliverDue();
