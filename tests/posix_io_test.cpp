@@ -148,7 +148,7 @@ TEST(PosixIo, AWaiterWithoutADescriptorSaysWhy) {
     const std::string error = waiter.error();
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_FALSE(ok);
-    EXPECT_NE(error.find("eventfd"), std::string::npos) << error;
+    EXPECT_NE(error.find("pipe"), std::string::npos) << error;
     waiter.Wake();  // does nothing, and does not fail
   }
   Waiter waiter;
