@@ -1,4 +1,5 @@
-// Quorvane: starts the console on the SDL host and runs the game on its own thread.
+// Quorvane: starts the console on the SDL host (or in the terminal) and runs the game on
+// its own thread.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -6,6 +7,9 @@
 #include "console/console.h"
 #include "game/play.h"
 #include "host/sdl/sdl_host.h"
+#ifdef QUORVANE_TERMINAL
+#include "host/term/term_host.h"
+#endif
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "unknown"
@@ -14,7 +18,7 @@
 namespace {
 
 constexpr const char kHelp[] =
-    "Usage: quorvane [--arrow-keys]\n"
+    "Usage: quorvane [--arrow-keys] [--terminal]\n"
     "       quorvane --help | --version\n"
     "\n"
     "Quorvane is a small educational game: name the fourth term of number sequences\n"
@@ -23,52 +27,86 @@ constexpr const char kHelp[] =
     "\n"
     "  --arrow-keys  the cursor arrows steer the light trail too, as the keypad's\n"
     "                8, 4, 6 and 2 do (for keyboards without a numeric keypad)\n"
+    "  --terminal    play in this terminal, not in a window; without a display (over\n"
+    "                ssh -t, on a text console) the game plays in the terminal anyway\n"
     "  --help        show this summary\n"
     "  --version     show the version\n"
     "\n"
     "Keys: Ctrl+Pause/Break (or Ctrl+Scroll Lock) stops the game, Pause/Break (or\n"
     "Ctrl+Num Lock) pauses it until a key, Alt+Enter toggles full screen.\n"
-    "The exit status is 0 when the game ends, 1 when there is no display.\n"
+    "In a terminal: Ctrl+C stops the game (where the terminal has the kitty keyboard\n"
+    "protocol, Ctrl+Pause does and Ctrl+C is a key as any other), Ctrl+S or Pause pauses\n"
+    "it, and the cursor arrows steer the light trail (a terminal sends the keypad's\n"
+    "arrows as those), except where the kitty protocol tells them apart. The terminal\n"
+    "needs 80x30 cells (40x25 for the title).\n"
+    "The exit status is 0 when the game ends, 1 when there is no display, 2 for a\n"
+    "wrong argument or --terminal without a terminal.\n"
     "\n"
     "See the manual page quorvane(6).\n";
 
 enum class Choice { kPlay, kAnswered, kRefused };
 
+struct PlayOptions {
+  bool arrow_keys = false;
+  bool terminal = false;
+};
+
 // The two questions every installed program answers, before any window opens, and the
-// one choice the player may make: that the cursor arrows steer. Anything else is
-// refused with status 2.
-Choice ReadArguments(int argc, char** argv, bool* arrow_keys, int* status) {
+// player's choices: that the cursor arrows steer, and that the game plays in the
+// terminal. Anything else is refused with status 2.
+Choice ReadArguments(int argc, char** argv, PlayOptions* options, int* status) {
   if (argc == 1) return Choice::kPlay;
   const char* const first = argv[1];
   const bool help = std::strcmp(first, "--help") == 0;
   const bool version = std::strcmp(first, "--version") == 0;
-  *arrow_keys = std::strcmp(first, "--arrow-keys") == 0;
-  if (argc > 2 || (!help && !version && !*arrow_keys)) {
-    const char* unexpected = argc > 2 && (help || version || *arrow_keys) ? argv[2] : first;
-    std::fprintf(stderr,
-                 "quorvane: unexpected argument '%s': the only option of the game is "
-                 "--arrow-keys (try --help)\n",
-                 unexpected);
-    *status = 2;
-    return Choice::kRefused;
+  if (help || version) {
+    if (argc > 2) {
+      std::fprintf(stderr, "quorvane: unexpected argument '%s' (try --help)\n", argv[2]);
+      *status = 2;
+      return Choice::kRefused;
+    }
+    std::fputs(help ? kHelp : "quorvane " QUORVANE_VERSION "\n", stdout);
+    *status = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "quorvane: cannot write to standard output: %s\n", std::strerror(errno));
+      *status = 1;
+    }
+    return Choice::kAnswered;
   }
-  if (*arrow_keys) return Choice::kPlay;
-  std::fputs(help ? kHelp : "quorvane " QUORVANE_VERSION "\n", stdout);
-  *status = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "quorvane: cannot write to standard output: %s\n", std::strerror(errno));
-    *status = 1;
+  for (int i = 1; i < argc; ++i) {
+    bool* option = std::strcmp(argv[i], "--arrow-keys") == 0 ? &options->arrow_keys
+                   : std::strcmp(argv[i], "--terminal") == 0 ? &options->terminal
+                                                             : nullptr;
+    if (option == nullptr || *option) {
+      std::fprintf(stderr,
+                   "quorvane: unexpected argument '%s': the options of the game are "
+                   "--arrow-keys and --terminal (try --help)\n",
+                   argv[i]);
+      *status = 2;
+      return Choice::kRefused;
+    }
+    *option = true;
   }
-  return Choice::kAnswered;
+  return Choice::kPlay;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool arrow_keys = false;
+  PlayOptions options;
   int status = 0;
-  if (ReadArguments(argc, argv, &arrow_keys, &status) != Choice::kPlay) return status;
-  quorvane::console::SetCursorArrowsSteer(arrow_keys);
-  return quorvane::host::RunWithSdl(
-      [](quorvane::host::Host& host) { quorvane::game::PlayGame(host); });
+  if (ReadArguments(argc, argv, &options, &status) != Choice::kPlay) return status;
+  quorvane::console::SetCursorArrowsSteer(options.arrow_keys);
+  const auto play = [](quorvane::host::Host& host) { quorvane::game::PlayGame(host); };
+#ifdef QUORVANE_TERMINAL
+  if (options.terminal || quorvane::host::term::PlaysInTerminalByItself()) {
+    return quorvane::host::term::RunInTerminal(play, {});
+  }
+#else
+  if (options.terminal) {
+    std::fputs("quorvane: this build has no terminal host\n", stderr);
+    return 2;
+  }
+#endif
+  return quorvane::host::RunWithSdl(play);
 }
