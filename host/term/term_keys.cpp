@@ -302,8 +302,9 @@ size_t KeyParser::ParseCsi(std::string_view b, std::vector<TermEvent>& out) {
   } else if (number >= kKittyKeypad0 && number <= kKittyKeypadDecimal) {
     key.mods.num_lock = true;  // the keypad types its digits
   }
-  PcScan pc = ScanOf(number, key.mods.shift);
-  if (pc.scan == 0 && base != 0) pc = PcScanOfKittyKey(base);
+  // The base layout's key is the physical key's place; the number, what the layout calls it.
+  PcScan pc = base != 0 ? PcScanOfKittyKey(base) : PcScan{};
+  if (pc.scan == 0) pc = ScanOf(number, key.mods.shift);
   if (pc.scan == 0 && number >= 0x20 && number < 0x7F) {
     const PhysicalKey us = UsKeyTyping(static_cast<uint8_t>(number));
     pc = PcScan{us.scan, us.extended};
