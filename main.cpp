@@ -54,17 +54,22 @@ struct PlayOptions {
 // The two questions every installed program answers, before any window opens, and the
 // player's choices: that the cursor arrows steer, and that the game plays in the
 // terminal. Anything else is refused with status 2.
+Choice Refuse(const char* unexpected, int* status) {
+  std::fprintf(stderr,
+               "quorvane: unexpected argument '%s': the options of the game are "
+               "--arrow-keys and --terminal (try --help)\n",
+               unexpected);
+  *status = 2;
+  return Choice::kRefused;
+}
+
 Choice ReadArguments(int argc, char** argv, PlayOptions* options, int* status) {
   if (argc == 1) return Choice::kPlay;
   const char* const first = argv[1];
   const bool help = std::strcmp(first, "--help") == 0;
   const bool version = std::strcmp(first, "--version") == 0;
   if (help || version) {
-    if (argc > 2) {
-      std::fprintf(stderr, "quorvane: unexpected argument '%s' (try --help)\n", argv[2]);
-      *status = 2;
-      return Choice::kRefused;
-    }
+    if (argc > 2) return Refuse(argv[2], status);
     std::fputs(help ? kHelp : "quorvane " QUORVANE_VERSION "\n", stdout);
     *status = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -77,14 +82,7 @@ Choice ReadArguments(int argc, char** argv, PlayOptions* options, int* status) {
     bool* option = std::strcmp(argv[i], "--arrow-keys") == 0 ? &options->arrow_keys
                    : std::strcmp(argv[i], "--terminal") == 0 ? &options->terminal
                                                              : nullptr;
-    if (option == nullptr || *option) {
-      std::fprintf(stderr,
-                   "quorvane: unexpected argument '%s': the options of the game are "
-                   "--arrow-keys and --terminal (try --help)\n",
-                   argv[i]);
-      *status = 2;
-      return Choice::kRefused;
-    }
+    if (option == nullptr || *option) return Refuse(argv[i], status);
     *option = true;
   }
   return Choice::kPlay;

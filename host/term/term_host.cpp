@@ -72,9 +72,11 @@ void PutTerminalBack() {
   if (g_modes_saved) tcsetattr(0, TCSANOW, &g_saved_modes);
 }
 
-// A crash puts the terminal back before the process dies as it would have.
-extern "C" void OnCrash(int) {
+// A crash puts the terminal back before the process dies as it would have: the
+// handler is gone once it ran, and the signal, raised again, ends it on return.
+extern "C" void OnCrash(int signal_number) {
   PutTerminalBack();
+  raise(signal_number);
 }
 
 void HookCrashes() {
@@ -117,8 +119,7 @@ bool IsSet(const char* variable) {
 
 class TermHost final : public Host {
  public:
-  explicit TermHost(const TermOptions& options)
-      : options_(options), renderer_(DepthFromEnvironment()) {}
+  explicit TermHost(const TermOptions&) : renderer_(DepthFromEnvironment()) {}
 
   bool Ready(std::string* error);
   int Run(const std::function<void(Host&)>& game);
@@ -192,7 +193,6 @@ class TermHost final : public Host {
   void SetHeld(bool held);
   void LeaveScreen();
 
-  TermOptions options_;
   Renderer renderer_;
   KeyParser parser_;
   Waiter waiter_;
