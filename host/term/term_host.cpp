@@ -471,14 +471,14 @@ void TermHost::Draw(uint64_t now) {
       renderer_.Invalidate();
       title_changed_.store(true);
     }
-    if (title_changed_.exchange(false)) {
-      out +=
-          paused_.load() ? "\x1b]2;Quorvane (paused: any key goes on)\x07" : "\x1b]2;Quorvane\x07";
-    }
     renderer_.Render(shown_, out);
     draw_due_ = false;
     last_draw_ = now;
     SetHeld(!renderer_.Fits(shown_.columns, shown_.rows));
+  }
+  // The pause comes with no new picture: the title is written on its own.
+  if (screen_taken_ && title_changed_.exchange(false)) {
+    out += paused_.load() ? "\x1b]2;Quorvane (paused: any key goes on)\x07" : "\x1b]2;Quorvane\x07";
   }
   if (beep_requested_.exchange(false)) out += '\a';
   if (!out.empty()) Write(out);
