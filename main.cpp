@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char kHelp[] =
-    "Usage: quorvane [--arrow-keys] [--terminal]\n"
+    "Usage: quorvane [--arrow-keys] [--terminal] [--sixel]\n"
     "       quorvane --help | --version\n"
     "\n"
     "Quorvane is a small educational game: name the fourth term of number sequences\n"
@@ -29,6 +29,8 @@ constexpr const char kHelp[] =
     "                8, 4, 6 and 2 do (for keyboards without a numeric keypad)\n"
     "  --terminal    play in this terminal, not in a window; without a display (over\n"
     "                ssh -t, on a text console) the game plays in the terminal anyway\n"
+    "  --sixel       in the terminal, draw the PC's pixels as sixel graphics where the\n"
+    "                terminal has them\n"
     "  --help        show this summary\n"
     "  --version     show the version\n"
     "\n"
@@ -49,6 +51,7 @@ enum class Choice { kPlay, kAnswered, kRefused };
 struct PlayOptions {
   bool arrow_keys = false;
   bool terminal = false;
+  bool sixel = false;
 };
 
 // The two questions every installed program answers, before any window opens, and the
@@ -57,7 +60,7 @@ struct PlayOptions {
 Choice Refuse(const char* unexpected, int* status) {
   std::fprintf(stderr,
                "quorvane: unexpected argument '%s': the options of the game are "
-               "--arrow-keys and --terminal (try --help)\n",
+               "--arrow-keys, --terminal and --sixel (try --help)\n",
                unexpected);
   *status = 2;
   return Choice::kRefused;
@@ -81,6 +84,7 @@ Choice ReadArguments(int argc, char** argv, PlayOptions* options, int* status) {
   for (int i = 1; i < argc; ++i) {
     bool* option = std::strcmp(argv[i], "--arrow-keys") == 0 ? &options->arrow_keys
                    : std::strcmp(argv[i], "--terminal") == 0 ? &options->terminal
+                   : std::strcmp(argv[i], "--sixel") == 0    ? &options->sixel
                                                              : nullptr;
     if (option == nullptr || *option) return Refuse(argv[i], status);
     *option = true;
@@ -97,11 +101,13 @@ int main(int argc, char** argv) {
   quorvane::console::SetCursorArrowsSteer(options.arrow_keys);
   const auto play = [](quorvane::host::Host& host) { quorvane::game::PlayGame(host); };
 #ifdef QUORVANE_TERMINAL
-  if (options.terminal || quorvane::host::term::PlaysInTerminalByItself()) {
-    return quorvane::host::term::RunInTerminal(play, {});
+  if (options.terminal || options.sixel || quorvane::host::term::PlaysInTerminalByItself()) {
+    quorvane::host::term::TermOptions terminal;
+    terminal.sixel = options.sixel;
+    return quorvane::host::term::RunInTerminal(play, terminal);
   }
 #else
-  if (options.terminal) {
+  if (options.terminal || options.sixel) {
     std::fputs("quorvane: this build has no terminal host\n", stderr);
     return 2;
   }

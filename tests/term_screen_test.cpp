@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "host/term/term_screen.h"
 #include "pc/palette.h"
@@ -219,6 +222,89 @@ TEST(TermScreen, TooSmallATerminalSaysTheSizeItNeeds) {
   VirtualTerminal grown(80, 30);
   grown.Feed(out);
   EXPECT_EQ(grown.Text(0, 0, 18), U"What is your name?");
+}
+
+// A sixel picture read back: its size, each pixel's colour register (-1 where none was
+// drawn) and the registers' colours in per cent.
+struct Sixel {
+  int width = 0, height = 0;
+  std::vector<int> pixels;
+  std::array<std::array<int, 3>, 16> palette{};
+};
+
+Sixel ReadSixel(const std::string& bytes) {
+  Sixel out;
+  EXPECT_EQ(bytes.rfind("\x1bPq", 0), 0u) << "a sixel picture starts with DCS q";
+  size_t i = 3;
+  auto number = [&] {
+    int n = 0;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') n = n * 10 + (bytes[i++] - '0');
+    return n;
+  };
+  int colour = 0, x = 0, band = 0;
+  while (i < bytes.size() && bytes[i] != '\x1b') {
+    const char ch = bytes[i++];
+    if (ch == '"') {
+      number(), ++i, number(), ++i;
+      out.width = number();
+      ++i;
+      out.height = number();
+      out.pixels.assign(static_cast<size_t>(out.width) * out.height, -1);
+    } else if (ch == '#') {
+      colour = number();
+      if (i < bytes.size() && bytes[i] == ';') {
+        ++i;
+        EXPECT_EQ(number(), 2) << "colours in RGB";
+        for (int k = 0; k < 3; ++k) ++i, out.palette[colour & 15][k] = number();
+      }
+    } else if (ch == '$') {
+      x = 0;
+    } else if (ch == '-') {
+      x = 0;
+      band += 6;
+    } else if (ch == '!' || (ch >= 63 && ch <= 126)) {
+      int repeat = 1;
+      char data = ch;
+      if (ch == '!') {
+        repeat = number();
+        data = bytes[i++];
+      }
+      for (int n = 0; n < repeat; ++n, ++x) {
+        for (int r = 0; r < 6; ++r) {
+          if (((data - 63) >> r & 1) && x < out.width && band + r < out.height) {
+            out.pixels[static_cast<size_t>(band + r) * out.width + x] = colour;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(bytes.substr(i), "\x1b\\") << "ends with ST";
+  return out;
+}
+
+// The sixel picture is the PC's pixels exactly, the title mode doubled each way.
+TEST(TermScreen, SixelPicturesAreThePixelsExactly) {
+  for (const auto& [columns, rows, scale] : {std::tuple{80, 30, 1}, std::tuple{40, 25, 2}}) {
+    ScreenCopy s = Blank(columns, rows);
+    for (int i = 0; i < 16; ++i) Lit(s, 3 + 7 * i, 5 + 11 * i, static_cast<uint8_t>(i));
+    Lit(s, s.width - 1, s.height - 1, 13);
+    const Sixel picture = ReadSixel(SixelPicture(s));
+    ASSERT_EQ(picture.width, s.width * scale);
+    ASSERT_EQ(picture.height, s.height * scale);
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        const int want = s.pixels[static_cast<size_t>(y / scale) * s.width + x / scale];
+        ASSERT_EQ(picture.pixels[static_cast<size_t>(y) * picture.width + x], want)
+            << columns << " columns, at " << x << "," << y;
+      }
+    }
+    for (int c = 0; c < 16; ++c) {
+      for (int k = 0; k < 3; ++k) {
+        const int level = (pc::kPalette[c] >> (16 - 8 * k)) & 0xFF;
+        EXPECT_NEAR(picture.palette[c][k] * 255 / 100, level, 3) << c;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ namespace {
 constexpr uint64_t kMs = 1000000;
 // At most this often a new picture is written: the trail's steps come faster.
 constexpr uint64_t kFrameInterval = 33 * kMs;
+constexpr uint64_t kSixelFrameInterval = 50 * kMs;
 // A lone Escape is the Escape key once nothing follows it for this long.
 constexpr int kEscapeWaitMs = 30;
 // How long the terminal has to answer its queries at the start.
@@ -119,7 +120,8 @@ bool IsSet(const char* variable) {
 
 class TermHost final : public Host {
  public:
-  explicit TermHost(const TermOptions&) : renderer_(DepthFromEnvironment()) {}
+  explicit TermHost(const TermOptions& options)
+      : options_(options), renderer_(DepthFromEnvironment()) {}
 
   bool Ready(std::string* error);
   int Run(const std::function<void(Host&)>& game);
@@ -189,10 +191,13 @@ class TermHost final : public Host {
   void TakeInput(bool at_end_of_wait);
   void UpdateSize();
   void Draw(uint64_t now);
+  // A sixel picture is the whole screen: fewer of them a second.
+  uint64_t FrameInterval() const { return sixel_ ? kSixelFrameInterval : kFrameInterval; }
   bool DrawWaits();
   void SetHeld(bool held);
   void LeaveScreen();
 
+  TermOptions options_;
   Renderer renderer_;
   KeyParser parser_;
   Waiter waiter_;
@@ -226,6 +231,8 @@ class TermHost final : public Host {
   bool screen_taken_ = false;
   bool released_ = false;  // the display was given back; a new frame takes it again
   bool kitty_ = false;
+  bool sixel_ = false;        // pictures as sixel graphics
+  bool sixel_fresh_ = false;  // the screen was cleared for them since its size changed
   bool terminal_gone_ = false;
   uint64_t last_draw_ = 0;
   bool draw_due_ = false;
@@ -412,6 +419,7 @@ void TermHost::Query() {
         kitty_ = true;
       } else if (event.kind == TermEvent::Kind::kAttributes) {
         answered = true;
+        sixel_ = options_.sixel && event.value == 1;
       } else {
         keys.push_back(event);
       }
@@ -434,6 +442,7 @@ void TermHost::UpdateSize() {
   }
   renderer_.SetSize(columns_, rows_);
   draw_due_ = true;
+  sixel_fresh_ = false;
 }
 
 void TermHost::LeaveScreen() {
@@ -471,7 +480,16 @@ void TermHost::Draw(uint64_t now) {
       renderer_.Invalidate();
       title_changed_.store(true);
     }
-    renderer_.Render(shown_, out);
+    if (sixel_ && renderer_.Fits(shown_.columns, shown_.rows)) {
+      if (!sixel_fresh_) out += "\x1b[0m\x1b[2J";
+      sixel_fresh_ = true;
+      out += "\x1b[H";
+      out += SixelPicture(shown_);
+      renderer_.Invalidate();  // the text picture is drawn over, should it come back
+    } else {
+      renderer_.Render(shown_, out);
+      sixel_fresh_ = false;
+    }
     draw_due_ = false;
     last_draw_ = now;
     SetHeld(!renderer_.Fits(shown_.columns, shown_.rows));
@@ -537,7 +555,7 @@ int TermHost::Run(const std::function<void(Host&)>& game) {
     }
     if (resized_.exchange(false)) UpdateSize();
     const uint64_t now = host::MonotonicNanos();
-    if (now - last_draw_ >= kFrameInterval) Draw(now);
+    if (now - last_draw_ >= FrameInterval()) Draw(now);
     // Sleeps until input, a wake, the next frame's time when one waits, or the end of
     // a lone Escape's wait.
     int timeout = -1;
@@ -547,7 +565,7 @@ int TermHost::Run(const std::function<void(Host&)>& game) {
       waits = DrawWaits();  // a frame that came meanwhile may not have woken it
     }
     if (waits) {
-      const uint64_t next = last_draw_ + kFrameInterval;
+      const uint64_t next = last_draw_ + FrameInterval();
       const uint64_t after = host::MonotonicNanos();
       timeout = next > after ? static_cast<int>((next - after + kMs - 1) / kMs) : 0;
     }

@@ -9,7 +9,11 @@
 
 namespace quorvane::host::term {
 
-struct TermOptions {};
+struct TermOptions {
+  // Draw the picture as sixel graphics, the PC's pixels exactly, where the terminal says
+  // it has them; elsewhere, and for the line saying the size needed, as text.
+  bool sixel = false;
+};
 
 // Standard input and output are both a terminal.
 bool StandardStreamsAreTerminal();

@@ -115,6 +115,65 @@ std::string ColourSequence(ColourDepth depth, uint8_t colour) {
   return buffer;
 }
 
+std::string SixelPicture(const ScreenCopy& s) {
+  if (s.width <= 0 || s.height <= 0 || s.pixels.size() != static_cast<size_t>(s.width) * s.height) {
+    return {};
+  }
+  const int scale = s.width < 640 ? 2 : 1;
+  const int width = s.width * scale, height = s.height * scale;
+  auto pixel = [&](int x, int y) {
+    return s.pixels[static_cast<size_t>(y / scale) * s.width + x / scale] & 15;
+  };
+  std::string out = "\x1bPq";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "\"1;1;%d;%d", width, height);
+  out += buffer;
+  for (int c = 0; c < 16; ++c) {
+    const uint32_t rgb = pc::kPalette[c];
+    std::snprintf(buffer, sizeof buffer, "#%d;2;%u;%u;%u", c, ((rgb >> 16) & 0xFF) * 100 / 255,
+                  ((rgb >> 8) & 0xFF) * 100 / 255, (rgb & 0xFF) * 100 / 255);
+    out += buffer;
+  }
+  std::vector<uint8_t> bits(static_cast<size_t>(width));
+  for (int band = 0; band < height; band += 6) {
+    const int band_rows = std::min(6, height - band);
+    std::array<bool, 16> present{};
+    for (int y = band; y < band + band_rows; ++y) {
+      for (int x = 0; x < width; ++x) present[pixel(x, y)] = true;
+    }
+    bool first = true;
+    for (int c = 0; c < 16; ++c) {
+      if (!present[c]) continue;
+      for (int x = 0; x < width; ++x) {
+        uint8_t b = 0;
+        for (int r = 0; r < band_rows; ++r) b |= (pixel(x, band + r) == c) << r;
+        bits[static_cast<size_t>(x)] = b;
+      }
+      if (!first) out += '$';  // back to the band's start for the next colour
+      first = false;
+      std::snprintf(buffer, sizeof buffer, "#%d", c);
+      out += buffer;
+      for (int x = 0; x < width;) {
+        int run = 1;
+        while (x + run < width &&
+               bits[static_cast<size_t>(x + run)] == bits[static_cast<size_t>(x)])
+          ++run;
+        const char ch = static_cast<char>(63 + bits[static_cast<size_t>(x)]);
+        if (run > 3) {
+          std::snprintf(buffer, sizeof buffer, "!%d%c", run, ch);
+          out += buffer;
+        } else {
+          out.append(static_cast<size_t>(run), ch);
+        }
+        x += run;
+      }
+    }
+    out += '-';
+  }
+  out += "\x1b\\";
+  return out;
+}
+
 TermCell CellOf(const ScreenCopy& s, int row, int column) {
   const size_t index = static_cast<size_t>(row - 1) * s.columns + (column - 1);
   const int cell_height = s.rows > 0 ? s.height / s.rows : 0;

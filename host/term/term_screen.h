@@ -72,6 +72,11 @@ class Renderer {
   int colour_ = -1, attributes_ = -1;
 };
 
+// The whole screen as one sixel picture, the PC's pixels exactly (the 320 x 200 title
+// mode doubled each way to 640 x 400), to be drawn at the terminal's cursor: for
+// terminals with sixel graphics, where the player asks for it.
+std::string SixelPicture(const ScreenCopy& screen);
+
 // The escape sequence that sets a PC colour as the foreground, and black as the
 // background, at a colour depth.
 std::string ColourSequence(ColourDepth depth, uint8_t colour);

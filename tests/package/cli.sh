@@ -29,8 +29,8 @@ check() {
 }
 
 nl=$'\n'
-help="Usage: quorvane \[--arrow-keys\] \[--terminal\]${nl} +quorvane --help \| --version${nl}${nl}Quorvane is a small educational game: .*${nl} +--arrow-keys +the cursor arrows steer .*${nl}See the manual page quorvane\(6\)\."
-bad="quorvane: unexpected argument '%s': the options of the game are --arrow-keys and --terminal \(try --help\)"
+help="Usage: quorvane \[--arrow-keys\] \[--terminal\] \[--sixel\]${nl} +quorvane --help \| --version${nl}${nl}Quorvane is a small educational game: .*${nl} +--arrow-keys +the cursor arrows steer .*${nl}See the manual page quorvane\(6\)\."
+bad="quorvane: unexpected argument '%s': the options of the game are --arrow-keys, --terminal and --sixel \(try --help\)"
 check "--help" 0 "$help" ""
 check "--version" 0 "quorvane [0-9]+\.[0-9]+\.[0-9]+" ""
 # The option plays: with no display here, that is the no-display line and status 1.
@@ -38,11 +38,12 @@ check "--arrow-keys" 1 "" "quorvane: no usable display \(.*\); .*"
 # In a terminal only, and here the output is a file: one line, status 2.
 check "--terminal" 2 "" "quorvane: --terminal needs standard input and output to be a terminal"
 check "--arrow-keys --terminal" 2 "" "quorvane: --terminal needs standard input and output to be a terminal"
+check "--sixel" 2 "" "quorvane: --terminal needs standard input and output to be a terminal"
 # shellcheck disable=SC2059
 for case in "-h|-h" "--verbose|--verbose" "help|help" "--help --version|--version" \
             "--version x|x" "--|--" "--arrow-keys x|x" "--arrow-keys --arrow-keys|--arrow-keys" \
             "--help --arrow-keys|--arrow-keys" "--arrow-keys --help|--help" "--arrow|--arrow" "--terminal --terminal|--terminal" \
-            "--terminal x|x" "--help --terminal|--terminal"; do
+            "--terminal x|x" "--help --terminal|--terminal" "--sixel --sixel|--sixel"; do
   check "${case%%|*}" 2 "" "$(printf "$bad" "${case#*|}")"
 done
 # An empty argument is an argument too.
