@@ -46,6 +46,7 @@ constexpr char kTakeScreen[] = "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1
 // What the crash handlers put back: set before any thread starts, read only by them.
 struct termios g_saved_modes;
 bool g_modes_saved = false;
+int g_input_flags = -1;  // standard input's file flags as found
 std::atomic<bool> g_kitty_pushed{false};
 std::atomic<bool> g_screen_taken{false};
 
@@ -66,11 +67,12 @@ void WriteAll(const char* bytes, size_t n) {
   }
 }
 
-// Async-signal-safe: only write and tcsetattr.
+// Async-signal-safe: only write, tcsetattr and fcntl.
 void PutTerminalBack() {
   if (g_kitty_pushed.load()) WriteAll(kLeaveKitty, sizeof kLeaveKitty - 1);
   if (g_screen_taken.load()) WriteAll(kLeaveScreen, sizeof kLeaveScreen - 1);
   if (g_modes_saved) tcsetattr(0, TCSANOW, &g_saved_modes);
+  if (g_input_flags != -1) fcntl(0, F_SETFL, g_input_flags);
 }
 
 // A crash puts the terminal back before the process dies as it would have: the
@@ -426,11 +428,9 @@ void TermHost::Query() {
     }
     events_.clear();
   }
-  if (kitty_) {
-    g_kitty_pushed.store(true);
-    Write("\x1b[>" + std::to_string(kKittyFlags) + "u");
-    parser_.SetKitty(true);
-  }
+  // The flags are pushed once the alternate screen is taken: a terminal keeps a stack of
+  // them for each screen, and the main screen's must stay as it was.
+  if (kitty_) parser_.SetKitty(true);
   for (const TermEvent& event : keys) held_keys_.push_back(event.key);
 }
 
@@ -639,8 +639,8 @@ int RunInTerminal(const std::function<void(Host&)>& game, const TermOptions& opt
     return 1;
   }
   // Reads never block the loop; the flag is the open file's, put back at the end.
-  const int input_flags = fcntl(0, F_GETFL);
-  fcntl(0, F_SETFL, input_flags | O_NONBLOCK);
+  g_input_flags = fcntl(0, F_GETFL);
+  if (g_input_flags != -1) fcntl(0, F_SETFL, g_input_flags | O_NONBLOCK);
   if (!quit_requests.Start([&host] { host.OnQuitSignal(); }, [&host] { host.OnResize(); })) {
     PutTerminalBack();
     std::fprintf(stderr, "quorvane: cannot start: no thread for the quit signals\n");
@@ -648,7 +648,6 @@ int RunInTerminal(const std::function<void(Host&)>& game, const TermOptions& opt
   }
   const int status = host.Run(game);
   quit_requests.Stop();
-  fcntl(0, F_SETFL, input_flags);
   PutTerminalBack();
   return status;
 }

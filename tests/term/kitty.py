@@ -43,8 +43,14 @@ at = wait_for(b"Hit any key to return to system", 5, at)
 status = key_until_end(b"\x1b[120;1;120u\x1b[120;1:3u")
 if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
     fail("the game ended with %r" % status)
-if term.seen.find(b"\x1b[<u", at) < 0:
-    fail("the protocol's flags were not popped at the end")
+# The terminal keeps the flags for each screen: they are pushed once on the alternate
+# screen and popped before leaving it, so the main screen's stay as they were.
+pushed = term.seen.find(b"\x1b[>31u")
+if term.seen.count(b"\x1b[>31u") != 1 or pushed < term.seen.find(b"\x1b[?1049h"):
+    fail("the flags were not pushed once, on the alternate screen")
+popped = term.seen.find(b"\x1b[<u", at)
+if popped < 0 or popped > term.seen.rfind(b"\x1b[?1049l"):
+    fail("the protocol's flags were not popped before leaving the alternate screen")
 if term.seen.rfind(b"\x1b[?1049l") < term.seen.rfind(b"Hit any key"):
     fail("the alternate screen was not left after the last picture")
 print("ok: kitty protocol taken; Pause, Ctrl+C as a key, Ctrl+Pause as the break key; flags popped")
