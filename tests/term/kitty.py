@@ -17,26 +17,26 @@ wait_for(b"\x1b[c", 5, at - 4)
 send(b"\x1b[?0u\x1b[?62;22c")
 at = wait_for(b"\x1b[>31u")
 at = wait_for(b"What is your name?", 15, at)
-for ch in b"vu":
-    press(ch, 1, ch)
-send(b"\x1b[113;1;113u")  # q, held...
-send(b"\x1b[113;1:3u")  # ...and let go
-press(13)  # Enter: the skip name
-at = wait_for("\u2824".encode(), 5, at)  # the trail, in braille
-# Pause: the title says so; any key goes on.
+for ch in b"Ann":
+    press(ch | 0x20, 2 if ch < 0x60 else 1, ch)  # A with Shift, its text A
+send(b"\x1b[13u")  # Enter, held...
+send(b"\x1b[13;1:3u")  # ...and let go
+at = wait_for(b"Press any key to continue", 10, at)
+# Ctrl+C is an ordinary key here: it ends the key wait as any key does.
+press(99, 5)
+at = wait_for(b"What does ?=", 10, at)
+if term.seen.find(b"*Break*") >= 0:
+    fail("Ctrl+C broke the game where the kitty protocol tells keys apart")
+# Pause: the title says so; a modifier alone does not end it, a key does.
 press(57362)
 at = wait_for(b"Quorvane (paused", 5, at)
-press(57441)  # Shift alone: a modifier does not end a pause
+press(57441)  # Shift alone
 read_for(0.3)
 if term.seen.find(b"\x1b]2;Quorvane\x07", at) >= 0:
     fail("a modifier alone ended the pause")
-press(120, 1, 120)
+send(b"\x1b[57419u\x1b[57419;1:3u")  # keypad 8, Num Lock off, as the protocol sends it
 at = wait_for(b"\x1b]2;Quorvane\x07", 5, at)
-# Ctrl+C is an ordinary key here; Ctrl+Pause is the break key.
-press(99, 5)
-read_for(0.3)
-if term.seen.find(b"*Break*", at) >= 0:
-    fail("Ctrl+C broke the game where the kitty protocol tells keys apart")
+# Ctrl+Pause is the break key.
 press(57362, 5)
 at = wait_for(b"*Break*", 5, at)
 at = wait_for(b"Hit any key to return to system", 5, at)
@@ -53,4 +53,4 @@ if popped < 0 or popped > term.seen.rfind(b"\x1b[?1049l"):
     fail("the protocol's flags were not popped before leaving the alternate screen")
 if term.seen.rfind(b"\x1b[?1049l") < term.seen.rfind(b"Hit any key"):
     fail("the alternate screen was not left after the last picture")
-print("ok: kitty protocol taken; Pause, Ctrl+C as a key, Ctrl+Pause as the break key; flags popped")
+print("ok: kitty protocol taken; Ctrl+C a key, Pause, Ctrl+Pause the break key; flags popped")

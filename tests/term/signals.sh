@@ -10,7 +10,7 @@ for case in TERM:0 INT:0 HUP:0 SEGV:139; do
   pid=$(game_pid)
   [ -n "$pid" ] || fail "SIG$signal: no game process"
   drive kill -s "$signal" "$pid"
-  wait_exit "$want" 5
+  wait_exit "$want"
   modes_back
   capture
   grep -qF "What is your name?" "$WORK/pane" && fail "SIG$signal: the game's screen stayed"

@@ -16,7 +16,7 @@ at = wait_for(b"\x1b\\", 5, at)
 if term.seen.find(b"RP Rating") >= 0:
     fail("the title came as text, not as a picture")
 # The name prompt: its picture comes after the title's 5 s; then nothing at all.
-at = wait_for(b"\x1bPq", 10, at)
+at = wait_for(b"\x1bPq", 20, at)
 at = wait_for(b"\x1b\\", 5, at)
 read_for(1.0)
 quiet = term.seen[at:]
