@@ -7,7 +7,9 @@ pid=$(game_pid)
 drive tmux_ kill-server
 gone=$(date +%s%N)
 deadline=$((SECONDS + 20))
-while kill -0 "$pid" 2>/dev/null; do
+# Ended: gone, or a zombie its new parent has not yet reaped.
+running() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]; }
+while running "$pid"; do
   [ "$SECONDS" -lt "$deadline" ] || { kill -9 "$pid" 2>/dev/null || true; fail "the game still ran 20 s after its terminal went away"; }
   sleep 0.01
 done
