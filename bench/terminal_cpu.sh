@@ -77,6 +77,9 @@ desktop() {
   sleep 0.3
   xdotool type --delay 20 vuq
   xdotool key Return
+  # Its output is a file: the line says the trail has started.
+  for _ in $(seq 200); do grep -qF "What is your name? vuq" "$work/out" && break; sleep 0.05; done
+  grep -qF "What is your name? vuq" "$work/out" || die "the window's game never reached the trail"
   sleep 0.3
   local cpu
   cpu=$(measure "$pid" 3)
