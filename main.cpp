@@ -18,21 +18,23 @@
 namespace {
 
 constexpr const char kHelp[] =
-    "Usage: quorvane [--arrow-keys] [--terminal] [--sixel]\n"
+    "Usage: quorvane [--arrow-keys] [--sound-guide] [--terminal] [--sixel]\n"
     "       quorvane --help | --version\n"
     "\n"
     "Quorvane is a small educational game: name the fourth term of number sequences\n"
     "to unlock your super computer, then steer a light trail with the numeric keypad's\n"
     "8, 4, 6 and 2.\n"
     "\n"
-    "  --arrow-keys  the cursor arrows steer the light trail too, as the keypad's\n"
-    "                8, 4, 6 and 2 do (for keyboards without a numeric keypad)\n"
-    "  --terminal    play in this terminal, not in a window; without a display (over\n"
-    "                ssh -t, on a text console) the game plays in the terminal anyway\n"
-    "  --sixel       in the terminal, draw the PC's pixels as sixel graphics where the\n"
-    "                terminal has them\n"
-    "  --help        show this summary\n"
-    "  --version     show the version\n"
+    "  --arrow-keys   the cursor arrows steer the light trail too, as the keypad's\n"
+    "                 8, 4, 6 and 2 do (for keyboards without a numeric keypad)\n"
+    "  --sound-guide  the light trail by ear: a tone that rises as the way ahead closes,\n"
+    "                 a hum in the ear on a side that is close, a click at each turn\n"
+    "  --terminal     play in this terminal, not in a window; without a display (over\n"
+    "                 ssh -t, on a text console) the game plays in the terminal anyway\n"
+    "  --sixel        in the terminal, draw the PC's pixels as sixel graphics where the\n"
+    "                 terminal has them\n"
+    "  --help         show this summary\n"
+    "  --version      show the version\n"
     "\n"
     "Keys: Ctrl+Pause/Break (or Ctrl+Scroll Lock) stops the game, Pause/Break (or\n"
     "Ctrl+Num Lock) pauses it until a key, Alt+Enter toggles full screen.\n"
@@ -48,60 +50,70 @@ constexpr const char kHelp[] =
 
 enum class Choice { kPlay, kAnswered, kRefused };
 
-struct PlayOptions {
+struct Options {
   bool arrow_keys = false;
+  bool sound_guide = false;
   bool terminal = false;
   bool sixel = false;
 };
 
 // The two questions every installed program answers, before any window opens, and the
-// player's choices: that the cursor arrows steer, and that the game plays in the
-// terminal. Anything else is refused with status 2.
-Choice Refuse(const char* unexpected, int* status) {
-  std::fprintf(stderr,
-               "quorvane: unexpected argument '%s': the options of the game are "
-               "--arrow-keys, --terminal and --sixel (try --help)\n",
-               unexpected);
-  *status = 2;
-  return Choice::kRefused;
-}
-
-Choice ReadArguments(int argc, char** argv, PlayOptions* options, int* status) {
+// player's choices: that the cursor arrows steer, the sound guide, the terminal and its
+// sixel pictures, each once, in any order. Anything else is refused with status 2.
+Choice ReadArguments(int argc, char** argv, Options* options, int* status) {
   if (argc == 1) return Choice::kPlay;
-  const char* const first = argv[1];
-  const bool help = std::strcmp(first, "--help") == 0;
-  const bool version = std::strcmp(first, "--version") == 0;
+  const auto is = [](const char* arg, const char* name) { return std::strcmp(arg, name) == 0; };
+  const bool help = is(argv[1], "--help");
+  const bool version = is(argv[1], "--version");
+  const char* unexpected = nullptr;
   if (help || version) {
-    if (argc > 2) return Refuse(argv[2], status);
-    std::fputs(help ? kHelp : "quorvane " QUORVANE_VERSION "\n", stdout);
-    *status = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "quorvane: cannot write to standard output: %s\n", std::strerror(errno));
-      *status = 1;
+    if (argc > 2) unexpected = argv[2];
+  } else {
+    for (int i = 1; i < argc && !unexpected; ++i) {
+      bool* choice = is(argv[i], "--arrow-keys")    ? &options->arrow_keys
+                     : is(argv[i], "--sound-guide") ? &options->sound_guide
+                     : is(argv[i], "--terminal")    ? &options->terminal
+                     : is(argv[i], "--sixel")       ? &options->sixel
+                                                    : nullptr;
+      if (!choice || *choice) unexpected = argv[i];
+      if (choice) *choice = true;
     }
-    return Choice::kAnswered;
+    if (!unexpected) return Choice::kPlay;
   }
-  for (int i = 1; i < argc; ++i) {
-    bool* option = std::strcmp(argv[i], "--arrow-keys") == 0 ? &options->arrow_keys
-                   : std::strcmp(argv[i], "--terminal") == 0 ? &options->terminal
-                   : std::strcmp(argv[i], "--sixel") == 0    ? &options->sixel
-                                                             : nullptr;
-    if (option == nullptr || *option) return Refuse(argv[i], status);
-    *option = true;
+  if (unexpected) {
+    std::fprintf(stderr,
+                 "quorvane: unexpected argument '%s': the game's options are --arrow-keys, "
+                 "--sound-guide, --terminal and --sixel (try --help)\n",
+                 unexpected);
+    *status = 2;
+    return Choice::kRefused;
   }
-  return Choice::kPlay;
+  std::fputs(help ? kHelp : "quorvane " QUORVANE_VERSION "\n", stdout);
+  *status = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "quorvane: cannot write to standard output: %s\n", std::strerror(errno));
+    *status = 1;
+  }
+  return Choice::kAnswered;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  PlayOptions options;
+  Options options;
   int status = 0;
   if (ReadArguments(argc, argv, &options, &status) != Choice::kPlay) return status;
   quorvane::console::SetCursorArrowsSteer(options.arrow_keys);
   const auto play = [](quorvane::host::Host& host) { quorvane::game::PlayGame(host); };
 #ifdef QUORVANE_TERMINAL
   if (options.terminal || options.sixel || quorvane::host::term::PlaysInTerminalByItself()) {
+    // The terminal host draws and reads keys; it has no sound of its own to guide with.
+    if (options.sound_guide) {
+      std::fputs(
+          "quorvane: the sound guide plays in the window only; in a terminal the game "
+          "plays without it\n",
+          stderr);
+    }
     quorvane::host::term::TermOptions terminal;
     terminal.sixel = options.sixel;
     return quorvane::host::term::RunInTerminal(play, terminal);
@@ -112,5 +124,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 #endif
-  return quorvane::host::RunWithSdl(play);
+  quorvane::host::SdlOptions sdl;
+  sdl.sound_guide = options.sound_guide;
+  return quorvane::host::RunWithSdl(play, sdl);
 }
