@@ -7,6 +7,7 @@
 # alternate, so both see the same machine load.
 # Usage: bench/terminal_cpu.sh [BUILD_DIR] [rounds]
 set -euo pipefail
+export LC_ALL=C.UTF-8  # tmux keeps the braille only in a UTF-8 locale
 build=$(realpath "${1:-build}")
 rounds=${2:-3}
 if [ -z "${DISPLAY:-}" ]; then

@@ -6,6 +6,7 @@
 # and the tmux server's CPU beside them.
 # Usage: bench/terminal_many.sh [BUILD_DIR] [games]
 set -euo pipefail
+export LC_ALL=C.UTF-8  # tmux keeps the braille only in a UTF-8 locale
 build=$(realpath "${1:-build}")
 games=${2:-50}
 work=$(mktemp -d)
