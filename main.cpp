@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "game/play.h"
+#include "host/desktop_io.h"
 #include "host/sdl/sdl_host.h"
 #ifdef QUORVANE_TERMINAL
 #include "host/term/term_host.h"
@@ -46,7 +47,11 @@ constexpr const char kHelp[] =
     "The exit status is 0 when the game ends, 1 when there is no display, 2 for a\n"
     "wrong argument or --terminal without a terminal.\n"
     "\n"
+#ifdef _WIN32
+    "README.txt beside the program tells how to play.\n";
+#else
     "See the manual page quorvane(6).\n";
+#endif
 
 enum class Choice { kPlay, kAnswered, kRefused };
 
@@ -81,17 +86,18 @@ Choice ReadArguments(int argc, char** argv, Options* options, int* status) {
     if (!unexpected) return Choice::kPlay;
   }
   if (unexpected) {
-    std::fprintf(stderr,
-                 "quorvane: unexpected argument '%s': the game's options are --arrow-keys, "
-                 "--sound-guide, --terminal and --sixel (try --help)\n",
-                 unexpected);
+    quorvane::host::ReportError(
+        "quorvane: unexpected argument '%s': the game's options are --arrow-keys, "
+        "--sound-guide, --terminal and --sixel (try --help)",
+        unexpected);
     *status = 2;
     return Choice::kRefused;
   }
   std::fputs(help ? kHelp : "quorvane " QUORVANE_VERSION "\n", stdout);
   *status = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "quorvane: cannot write to standard output: %s\n", std::strerror(errno));
+    quorvane::host::ReportError("quorvane: cannot write to standard output: %s",
+                                std::strerror(errno));
     *status = 1;
   }
   return Choice::kAnswered;
@@ -109,10 +115,9 @@ int main(int argc, char** argv) {
   if (options.terminal || options.sixel || quorvane::host::term::PlaysInTerminalByItself()) {
     // The terminal host draws and reads keys; it has no sound of its own to guide with.
     if (options.sound_guide) {
-      std::fputs(
+      quorvane::host::ReportError(
           "quorvane: the sound guide plays in the window only; in a terminal the game "
-          "plays without it\n",
-          stderr);
+          "plays without it");
     }
     quorvane::host::term::TermOptions terminal;
     terminal.sixel = options.sixel;
@@ -120,7 +125,7 @@ int main(int argc, char** argv) {
   }
 #else
   if (options.terminal || options.sixel) {
-    std::fputs("quorvane: this build has no terminal host\n", stderr);
+    quorvane::host::ReportError("quorvane: this build has no terminal host");
     return 2;
   }
 #endif
