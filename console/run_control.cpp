@@ -24,6 +24,7 @@ void WriteMessage(std::string_view text) {
 }
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
+  SetAnyKeyWaited(false);
   EndEntryInProgress();
   FlushOutputLine();
   SetScreenMode(ScreenMode::kNone);
@@ -56,6 +57,8 @@ void HoldLastPicture() {
       fresh = c.fresh_key_downs.load();  // keys of the first second do not count
     } else if (c.fresh_key_downs.load() != fresh) {
       return;
+    } else {
+      SetAnyKeyWaited(true);
     }
     HostWait(now < seen ? seen : limit, false);
   }
@@ -69,10 +72,12 @@ void WaitForAnyKey() {
   c.break_request.store(false);
   c.pause_request.store(false);
   TakeArrowPresses(c);
+  SetAnyKeyWaited(true);
   while (c.keys.Empty() && !c.break_request.load() && !c.pause_request.load() &&
          !TakeArrowPresses(c)) {
     HostWait(host::kNoDeadline, false);
   }
+  SetAnyKeyWaited(false);
 }
 
 }  // namespace

@@ -150,6 +150,14 @@ class SdlHost final : public Host {
         stderr);
   }
 
+  // The window's title says when the game is paused and how to go on; set by the main
+  // thread, which owns the window.
+  void PauseChanged(bool paused) override {
+    paused_.store(paused);
+    title_stale_.store(true);
+    WakeMain();
+  }
+
   // Any thread, once, the display being gone: lets the game end as for a quit, for
   // at most the grace, without the window system waking anyone again.
   void LetGameEndWithoutDisplay();
@@ -177,6 +185,8 @@ class SdlHost final : public Host {
   std::atomic<bool> beep_requested_{false};
   std::atomic<bool> arrows_hint_given_{false};
   std::atomic<bool> closing_{false};
+  std::atomic<bool> paused_{false};
+  std::atomic<bool> title_stale_{false};
 
   // The wake of the main thread: one user event outstanding at most.
   Uint32 wake_event_ = 0;
@@ -273,6 +283,10 @@ void SdlHost::TakeGameThreadWork() {
   display_.SetVisible(wanted);
   if (beep_requested_.exchange(false)) beeper_.Play();
   beeper_.PauseWhenDone();
+  if (title_stale_.exchange(false) && display_.window()) {
+    SDL_SetWindowTitle(display_.window(),
+                       paused_.load() ? "Quorvane (paused: press a key to go on)" : "Quorvane");
+  }
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
