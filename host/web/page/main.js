@@ -9,6 +9,7 @@ import * as live from './live.js';
 import * as audio from './audio.js';
 import * as gamepad from './gamepad.js';
 import * as cover from './cover.js';
+import * as install from './install.js';
 
 // What tests and the benchmarks read.
 window.quorvane = {
@@ -42,6 +43,7 @@ keys.listen();
 touch.listen();
 controls.listen();
 gamepad.listen();
+install.listen();
 // Laid out: the picture and the controls are shown where they stay.
 document.body.classList.remove('laying-out');
 

@@ -1,8 +1,11 @@
 // Playing without a keyboard: the on-screen keypad presses and releases the keypad's
-// real keys, a tap on the picture during a line entry brings up the device's keyboard,
-// and touches give nothing else (no scrolling, zooming or menus).
+// real keys, a tap on the picture during a line entry brings up the device's keyboard
+// and where the game waits for any key is that key, and touches give nothing else (no
+// scrolling, zooming or menus).
 import * as game from './game.js';
 import { keyEvent, typeText } from './keys.js';
+import { startAudio } from './audio.js';
+import { isPaused, barHasFocus } from './controls.js';
 
 // A key as a keyboard without modifiers (Num Lock off) gives it, through the same map.
 const key = (code, name, down) => keyEvent(code, name, down ? 1 : 0);
@@ -69,7 +72,7 @@ export function listen() {
   coarse.addEventListener('change', () => showKeypad(coarse.matches));
   toggle.addEventListener('mousedown', (e) => e.preventDefault());
   toggle.addEventListener('click', () => {
-    toggle.blur();
+    if (!barHasFocus()) toggle.blur();
     showKeypad(!document.body.classList.contains('keypad'));
   });
 
@@ -106,6 +109,12 @@ export function listen() {
   canvas.addEventListener('pointerdown', (e) => e.preventDefault());
   canvas.addEventListener('mousedown', (e) => e.preventDefault());
   canvas.addEventListener('pointerup', () => {
+    // Where the game waits for any key, or paused for the next, a tap is that key.
+    if (game.anyKeyWaited() || (isPaused() && game.running())) {
+      startAudio();
+      game.pressAnyKey();
+      return;
+    }
     const kind = game.lineEntryKind();
     if (kind === 0) return;  // outside an entry, nothing
     fitEntry(kind);
