@@ -26,6 +26,7 @@ window.quorvane = {
   get tones() { return audio.stats.tones; },
   get mostTonesAtOnce() { return audio.stats.mostAtOnce; },
   get paused() { return controls.isPaused(); },
+  get waitsForAnyKey() { return game.anyKeyWaited(); },
   lastChangeAt: game.lastChangeAt,
   frame: picture.frameRead,
   picture: picture.pictureRead,
