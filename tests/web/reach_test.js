@@ -343,6 +343,10 @@ async function readerTree(context, url) {
 // Install: the button comes with the browser's offer, asks it once without starting the
 // run, and goes once the game is installed. Without scripts, the cover says why.
 async function installOffer(context, url) {
+  // Only this test's offers: the browser's own may come at any moment, or never.
+  await context.addInitScript(() => {
+    window.addEventListener('beforeinstallprompt', (e) => { if (e.isTrusted) e.stopImmediatePropagation(); }, true);
+  });
   const page = await coverReady(context, url);
   const offer = () => page.evaluate(() => {
     const e = new Event('beforeinstallprompt', { cancelable: true });
@@ -353,8 +357,10 @@ async function installOffer(context, url) {
   const shown = () => page.evaluate(() => document.getElementById('install').checkVisibility());
   check(await offer() && await shown(), 'the browser\'s offer brings the Install button');
   await page.click('#install');
-  check(await page.evaluate(() => window.prompted) === 1 && !(await shown()) && await page.evaluate(() => quorvane.cover),
-        'Install asks once, goes, and does not start the run');
+  const after = { prompted: await page.evaluate(() => window.prompted), shown: await shown(),
+                  cover: await page.evaluate(() => quorvane.cover) };
+  check(after.prompted === 1 && !after.shown && after.cover,
+        `Install asks once, goes, and does not start the run (${JSON.stringify(after)})`);
   await offer();
   await page.evaluate(() => window.dispatchEvent(new Event('appinstalled')));
   check(!(await shown()), 'once installed the button is gone');

@@ -192,6 +192,10 @@ export function listen() {
   button('pause', game.pressPause);
   button('fullscreen', toggleFullScreen);
   button('go-on', goOn);
+  // Paused, the note stands where Pause was: a tap there goes on, as on Pause again.
+  document.getElementById('note').addEventListener('click', (e) => {
+    if (e.target.id !== 'go-on') goOn();
+  });
   controlsBox.addEventListener('focusout', (e) => {
     if (barFocused && !controlsBox.contains(e.relatedTarget)) leaveBar();
   });

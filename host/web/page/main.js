@@ -27,6 +27,7 @@ window.quorvane = {
   get mostTonesAtOnce() { return audio.stats.mostAtOnce; },
   get paused() { return controls.isPaused(); },
   get waitsForAnyKey() { return game.anyKeyWaited(); },
+  get anyKeyTaps() { return touch.stats.anyKeyTaps; },
   lastChangeAt: game.lastChangeAt,
   frame: picture.frameRead,
   picture: picture.pictureRead,
@@ -38,13 +39,14 @@ window.quorvane = {
   typeText: keys.typeText,
 };
 
-picture.watchSize();
 cover.listen();  // first: the key that starts the run goes no further
 keys.listen();
 touch.listen();
 controls.listen();
 gamepad.listen();
 install.listen();
+// Sized once the controls are laid out (the keypad shown by itself on a touch screen).
+picture.watchSize();
 // Laid out: the picture and the controls are shown where they stay.
 document.body.classList.remove('laying-out');
 

@@ -17,6 +17,9 @@ const type = (text) => typeText(text);
 
 const field = document.getElementById('typing');
 
+// What tests read: taps on the picture taken as "any key".
+export const stats = { anyKeyTaps: 0 };
+
 // The entry ended: the device's keyboard goes away.
 export function lineEntryChanged() {
   if (!game.takeLineEntry() && document.activeElement === field) field.blur();
@@ -106,11 +109,23 @@ export function listen() {
     kRest = number ? '0' : ' ';
   };
 
-  canvas.addEventListener('pointerdown', (e) => e.preventDefault());
+  // Where each finger (or the mouse) went down on the picture: a swipe is no tap.
+  const downAt = new Map();
+  const kTapSlop = 16;  // CSS pixels a tap may move
+  canvas.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    downAt.set(e.pointerId, [e.clientX, e.clientY]);
+  });
+  canvas.addEventListener('pointercancel', (e) => downAt.delete(e.pointerId));
   canvas.addEventListener('mousedown', (e) => e.preventDefault());
-  canvas.addEventListener('pointerup', () => {
+  canvas.addEventListener('pointerup', (e) => {
+    const [x, y] = downAt.get(e.pointerId) || [e.clientX, e.clientY];
+    downAt.delete(e.pointerId);
+    const tapped = Math.hypot(e.clientX - x, e.clientY - y) <= kTapSlop;
     // Where the game waits for any key, or paused for the next, a tap is that key.
     if (game.anyKeyWaited() || (isPaused() && game.running())) {
+      if (!tapped) return;
+      stats.anyKeyTaps++;
       startAudio();
       game.pressAnyKey();
       return;
