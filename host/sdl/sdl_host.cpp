@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "host/desktop_io.h"
+#include "host/pc_keyboard.h"
 #include "host/sdl/lock_keys.h"
 #include "host/sdl/sdl_controller.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_platform.h"
 #include "host/sdl/sdl_video.h"
+#include "pc/key_codes.h"
 
 namespace quorvane::host {
 namespace {
@@ -158,6 +160,10 @@ class SdlHost final : public Host {
     WakeMain();
   }
 
+  // Where the game waits for any key, or is paused until the next, a click or a tap on
+  // the window is that key.
+  void AnyKeyWaited(bool waiting) override { any_key_waited_.store(waiting); }
+
   // Any thread, once, the display being gone: lets the game end as for a quit, for
   // at most the grace, without the window system waking anyone again.
   void LetGameEndWithoutDisplay();
@@ -174,6 +180,7 @@ class SdlHost final : public Host {
   void RequestQuit();
   void Handle(const SDL_Event& event);
   void TakeGameThreadWork();
+  void PressAnyKey();
 
   const bool input_redirected_;
   const bool output_redirected_;
@@ -187,6 +194,7 @@ class SdlHost final : public Host {
   std::atomic<bool> closing_{false};
   std::atomic<bool> paused_{false};
   std::atomic<bool> title_stale_{false};
+  std::atomic<bool> any_key_waited_{false};
 
   // The wake of the main thread: one user event outstanding at most.
   Uint32 wake_event_ = 0;
@@ -274,6 +282,20 @@ void SdlHost::RequestQuit() {
   DeliverQuit();
 }
 
+// Main thread: F1 pressed and let go, a key the game takes as a key and that does
+// nothing in an entry (as a controller's south button outside one).
+void SdlHost::PressAnyKey() {
+  KeyboardSink* sink = sink_.load();
+  if (!sink) return;
+  PhysicalKey f1;
+  f1.scan = pc::scan::kF1;
+  PcKey key = MapPcKey(f1);
+  sink->OnKey(key);
+  key.down = false;
+  key.character = key.keycode = 0;
+  sink->OnKey(key);
+}
+
 // Main thread: takes the requests the game thread left.
 void SdlHost::TakeGameThreadWork() {
   wake_outstanding_.store(false);  // before looking, so a later request wakes again
@@ -338,6 +360,11 @@ void SdlHost::Handle(const SDL_Event& event) {
       keys_.KeyDown(event.key);
       break;
     }
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT && (any_key_waited_.load() || paused_.load())) {
+        PressAnyKey();
+      }
+      break;
     case SDL_KEYUP:
       if (event.key.keysym.scancode == alt_enter_key_) {
         alt_enter_key_ = SDL_SCANCODE_UNKNOWN;
