@@ -36,8 +36,9 @@ function button(id, action) {
 // F10 again gives the keys back to the game. Outside that the game takes every key.
 const controlsBox = document.getElementById('controls');
 let barFocused = false;
-const reachable = () => [...controlsBox.querySelectorAll('button, input:not(#typing)')].filter(
-    (c) => c.checkVisibility({ visibilityProperty: true }));
+const seen = (c) => (c.checkVisibility ? c.checkVisibility({ visibilityProperty: true })
+                                      : c.offsetParent !== null && getComputedStyle(c).visibility === 'visible');
+const reachable = () => [...controlsBox.querySelectorAll('button, input:not(#typing)')].filter(seen);
 function focusBar() {
   game.releaseKeys();
   if (noteKind === 'hint') hideHint();
@@ -46,7 +47,9 @@ function focusBar() {
   barFocused = true;
   document.body.classList.add('bar-focused');
   for (const c of controls) c.tabIndex = 0;
-  controls[0].focus();
+  // The bar's first (Break, or the note's Go on), the on-screen keypad after it by Tab.
+  const bar = document.getElementById('bar');
+  (controls.find((c) => bar.contains(c)) || controls[0]).focus();
 }
 function leaveBar() {
   if (!barFocused) return;
