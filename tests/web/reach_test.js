@@ -294,6 +294,16 @@ async function keyboardOnly(context, url) {
   await page.keyboard.type('b');
   await waitRowLike(page, 0, /^What is your name\? +ab$/);
   check(await focused() === 'BODY', 'F10 again gives the keys back too');
+  // Pause from the bar: the note's Go on takes the focus, and Enter on it goes on.
+  await page.keyboard.press('F10');
+  await page.keyboard.press('Tab');
+  check(await focused() === 'pause', 'Tab from Break reaches Pause');
+  await page.keyboard.press('Enter');
+  await waitPaused(page, true);
+  await poll('the focus on Go on', async () => ({ ok: await focused() === 'go-on', seen: await focused() }));
+  await page.keyboard.press('Enter');
+  await waitPaused(page, false);
+  check(true, 'paused from the bar, Go on has the focus and Enter on it goes on');
   await page.close();
 }
 

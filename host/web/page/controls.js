@@ -45,7 +45,6 @@ function focusBar() {
   const controls = reachable();
   if (controls.length === 0) return;
   barFocused = true;
-  document.body.classList.add('bar-focused');
   for (const c of controls) c.tabIndex = 0;
   // The bar's first (Break, or the note's Go on), the on-screen keypad after it by Tab.
   const bar = document.getElementById('bar');
@@ -54,7 +53,6 @@ function focusBar() {
 function leaveBar() {
   if (!barFocused) return;
   barFocused = false;
-  document.body.classList.remove('bar-focused');
   for (const c of controlsBox.querySelectorAll('[tabindex="0"]')) c.tabIndex = -1;
   if (controlsBox.contains(document.activeElement)) document.activeElement.blur();
 }
@@ -141,14 +139,13 @@ function hideHint() {
 }
 export function showNote(text, ms = 0, kind = 'hint') {
   if (game.hasEnded()) return;
-  const hadFocus = controlsBox.contains(document.activeElement);
   document.getElementById('hint').textContent = text;
   document.body.classList.add('hinting');
   noteKind = kind;
   clearTimeout(noteTimer);
   if (ms > 0) noteTimer = setTimeout(hideHint, ms);
   // A control the note stands over cannot keep the focus: the note's own button takes it.
-  if (barFocused && hadFocus && !controlsBox.contains(document.activeElement)) focusBar();
+  if (barFocused) focusBar();
 }
 
 // A cursor arrow was pressed in the bonus game under the faithful rule.
