@@ -25,6 +25,7 @@ void WriteMessage(std::string_view text) {
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
   SetAnyKeyWaited(false);
+  TellTrailEnded();
   EndEntryInProgress();
   FlushOutputLine();
   SetScreenMode(ScreenMode::kNone);
@@ -115,6 +116,7 @@ void EndEntryInProgress() {
 
 void AbortProgram(std::string_view message) {
   ConsoleCore& c = Core();
+  TellTrailEnded();  // the message and its key wait are not the bonus game's
   EndEntryInProgress();
   if (message == kBreakMessage) {
     c.keys.Clear();

@@ -22,6 +22,7 @@
 #include "host/sdl/sdl_controller.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_platform.h"
+#include "host/sdl/sdl_sound_guide.h"
 #include "host/sdl/sdl_video.h"
 #include "pc/key_codes.h"
 
@@ -132,7 +133,11 @@ class SdlHost final : public Host {
   }
   void Wake() override { waiter_.Wake(); }
   void Beep() override {
-    beep_requested_.store(true);
+    if (guide_.is_open()) {
+      guide_.Beep();
+    } else {
+      beep_requested_.store(true);
+    }
     WakeMain();
   }
   bool InputRedirected() override { return input_redirected_; }
@@ -153,16 +158,29 @@ class SdlHost final : public Host {
   }
 
   // The window's title says when the game is paused and how to go on; set by the main
-  // thread, which owns the window.
+  // thread, which owns the window. The sound guide is silent in the pause (the next step
+  // after it sounds again).
   void PauseChanged(bool paused) override {
     paused_.store(paused);
     title_stale_.store(true);
+    if (paused) guide_.Silence();
     WakeMain();
   }
 
   // Where the game waits for any key, or is paused until the next, a click or a tap on
   // the window is that key.
   void AnyKeyWaited(bool waiting) override { any_key_waited_.store(waiting); }
+
+  // The sound guide, when the player chose it: each step's cue from what lies around the
+  // head; the end of the bonus game silences it.
+  void TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) override {
+    if (!guide_.is_open()) return;
+    if (guide_.Cue(guide_steps_.Step(head, pixels, width, height))) WakeMain();
+  }
+  void TrailEnded() override {
+    guide_steps_.Reset();
+    if (guide_.Silence()) WakeMain();
+  }
 
   // Any thread, once, the display being gone: lets the game end as for a quit, for
   // at most the grace, without the window system waking anyone again.
@@ -218,6 +236,8 @@ class SdlHost final : public Host {
   // Main thread only.
   Display display_;
   Beeper beeper_;
+  GuideSpeaker guide_;      // opened before the game thread starts, closed after it ends
+  SoundGuide guide_steps_;  // game thread
   KeyTranslator keys_;
   ControllerInput controllers_;
   SDL_Scancode alt_enter_key_ = SDL_SCANCODE_UNKNOWN;
@@ -309,6 +329,7 @@ void SdlHost::TakeGameThreadWork() {
     SDL_SetWindowTitle(display_.window(),
                        paused_.load() ? "Quorvane (paused: press a key to go on)" : "Quorvane");
   }
+  guide_.Update(host::MonotonicNanos());
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -394,9 +415,17 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     return 1;
   }
   platform::WatchWindow(display_.window());
-  beeper_.Open();
   controllers_.Open();
   SDL_StartTextInput();
+  // Sound last: SDL's audio thread reads SDL's hints as it starts, which the controllers'
+  // opening writes.
+  if (options.sound_guide && !guide_.Open(&error)) {
+    std::fprintf(stderr,
+                 "quorvane: the sound guide has no sound device (%s); the game plays without "
+                 "it\n",
+                 error.c_str());
+  }
+  if (!guide_.is_open()) beeper_.Open();
 
   std::thread game_thread;
   g_running_host.store(this);
@@ -440,7 +469,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       sleep_ns = display_.RefreshLeft(now);
       frames_need_no_wake = sleep_ns > 0;
     }
-    const uint64_t beep_at = beeper_.check_at_ns();
+    const uint64_t beep_at = std::min(beeper_.check_at_ns(), guide_.check_at_ns());
     if (beep_at != kNoDeadline) {
       const int64_t beep_ns = beep_at > now ? static_cast<int64_t>(beep_at - now) : 0;
       sleep_ns = sleep_ns < 0 ? beep_ns : std::min(sleep_ns, beep_ns);

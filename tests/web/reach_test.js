@@ -98,7 +98,7 @@ async function touchFirst(context, url) {
       .filter((li) => li.checkVisibility()).map((li) => li.textContent));
   await page.click('#play');
   await page.waitForFunction(() => quorvane.framesDrawn > 0);
-  const steer = await page.evaluate(() => document.querySelector('#bar .setting').checkVisibility());
+  const steer = await page.evaluate(() => document.querySelector('#bar input[data-setting="arrow-keys"]').closest('.setting').checkVisibility());
   if (touch) {
     check(/^By touch/.test(lines[0]) && /keypad/.test(lines[1]) && !lines.some((l) => /F10/.test(l)),
           `on a touch screen the cover starts with touch (${JSON.stringify(lines.slice(0, 2))})`);
@@ -133,9 +133,11 @@ async function scaled(context, url) {
   for (const width of [500, 640, 1366]) {
     await page.setViewportSize({ width, height: 600 });
     const b = await page.evaluate(() => [...document.querySelectorAll('#bar > button, #bar > .setting')]
-        .filter((e) => e.checkVisibility()).map((e) => { const r = e.getBoundingClientRect(); return [r.left, r.right]; }));
-    const gaps = b.slice(1).map((r, i) => Math.round(r[0] - b[i][1]));
-    check(b.length >= 5 && b[0][0] >= 0 && b[b.length - 1][1] <= width && gaps.every((g) => g === gaps[0]),
+        .filter((e) => e.checkVisibility()).map((e) => { const r = e.getBoundingClientRect(); return [r.left, r.right, r.top]; }));
+    // Between neighbours on the same row (a narrow bar may take two).
+    const gaps = b.slice(1).map((r, i) => (r[2] === b[i][2] ? Math.round(r[0] - b[i][1]) : null)).filter((g) => g !== null);
+    const inside = b.every((r) => r[0] >= 0 && r[1] <= width);
+    check(b.length >= 5 && inside && gaps.length > 0 && gaps.every((g) => g === gaps[0]),
           `at ${width} px wide the bar's controls are inside it, the gaps even (${JSON.stringify(gaps)})`);
   }
   await page.close();

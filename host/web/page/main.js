@@ -10,6 +10,7 @@ import * as audio from './audio.js';
 import * as gamepad from './gamepad.js';
 import * as cover from './cover.js';
 import * as install from './install.js';
+import * as guide from './guide.js';
 
 // What tests and the benchmarks read.
 window.quorvane = {
@@ -28,6 +29,7 @@ window.quorvane = {
   get paused() { return controls.isPaused(); },
   get waitsForAnyKey() { return game.anyKeyWaited(); },
   get anyKeyTaps() { return touch.stats.anyKeyTaps; },
+  get guide() { return guide.view(); },
   lastChangeAt: game.lastChangeAt,
   frame: picture.frameRead,
   picture: picture.pictureRead,
@@ -45,6 +47,7 @@ touch.listen();
 controls.listen();
 gamepad.listen();
 install.listen();
+guide.listen();
 // Sized once the controls are laid out (the keypad shown by itself on a touch screen).
 picture.watchSize();
 // Laid out: the picture and the controls are shown where they stay.
@@ -64,7 +67,11 @@ const ready = game.load({
   transcriptReady: live.transcriptReady,
   lineEntryChanged: touch.lineEntryChanged,
   paused: controls.pauseChanged,
-  arrowKeysTrapped: keys.arrowKeysTrapped,
+  arrowKeysTrapped: () => {
+    keys.arrowKeysTrapped();
+    guide.trailStarts();
+  },
+  guideReady: guide.guideReady,
   cursorArrowsIgnored: controls.cursorArrowsIgnored,
   ended: (failure) => {
     cover.hide();
