@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "game/play.h"
+#include "host/desktop_io.h"
 #include "host/sdl/sdl_host.h"
 
 #ifndef QUORVANE_VERSION
@@ -32,7 +33,11 @@ constexpr const char kHelp[] =
     "Ctrl+Num Lock) pauses it until a key, Alt+Enter toggles full screen.\n"
     "The exit status is 0 when the game ends, 1 when there is no display.\n"
     "\n"
+#ifdef _WIN32
+    "README.txt beside the program tells how to play.\n";
+#else
     "See the manual page quorvane(6).\n";
+#endif
 
 enum class Choice { kPlay, kAnswered, kRefused };
 
@@ -63,17 +68,18 @@ Choice ReadArguments(int argc, char** argv, Options* options, int* status) {
     if (!unexpected) return Choice::kPlay;
   }
   if (unexpected) {
-    std::fprintf(stderr,
-                 "quorvane: unexpected argument '%s': the game's options are --arrow-keys and "
-                 "--sound-guide (try --help)\n",
-                 unexpected);
+    quorvane::host::ReportError(
+        "quorvane: unexpected argument '%s': the game's options are --arrow-keys and "
+        "--sound-guide (try --help)",
+        unexpected);
     *status = 2;
     return Choice::kRefused;
   }
   std::fputs(help ? kHelp : "quorvane " QUORVANE_VERSION "\n", stdout);
   *status = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "quorvane: cannot write to standard output: %s\n", std::strerror(errno));
+    quorvane::host::ReportError("quorvane: cannot write to standard output: %s",
+                                std::strerror(errno));
     *status = 1;
   }
   return Choice::kAnswered;

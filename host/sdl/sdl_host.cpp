@@ -31,10 +31,10 @@ namespace {
 
 // The one line a run without a display leaves, naming the program as it was started.
 void SayNoDisplay(const char* why) {
-  std::fprintf(stderr,
-               "quorvane: no usable display (%s); to run without a screen use a virtual "
-               "display, e.g. xvfb-run %s\n",
-               why, platform::ProgramName());
+  ReportError(
+      "quorvane: no usable display (%s); to run without a screen use a virtual display, e.g. "
+      "xvfb-run %s",
+      why, platform::ProgramName());
 }
 
 constexpr auto kGameGrace = std::chrono::milliseconds(500);
@@ -151,10 +151,9 @@ class SdlHost final : public Host {
   // The event thread: the first cursor arrow the trail ignores says how to steer.
   void CursorArrowsIgnored() override {
     if (arrows_hint_given_.exchange(true)) return;
-    std::fputs(
+    ReportError(
         "quorvane: the cursor arrows do not steer; use the numeric keypad's 8, 4, 6 "
-        "and 2, or start the game with --arrow-keys\n",
-        stderr);
+        "and 2, or start the game with --arrow-keys");
   }
 
   // The window's title says when the game is paused and how to go on; set by the main
@@ -420,10 +419,8 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
   // Sound last: SDL's audio thread reads SDL's hints as it starts, which the controllers'
   // opening writes.
   if (options.sound_guide && !guide_.Open(&error)) {
-    std::fprintf(stderr,
-                 "quorvane: the sound guide has no sound device (%s); the game plays without "
-                 "it\n",
-                 error.c_str());
+    ReportError("quorvane: the sound guide has no sound device (%s); the game plays without it",
+                error.c_str());
   }
   if (!guide_.is_open()) beeper_.Open();
 
@@ -436,7 +433,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       try {
         game(*this);
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvane: the game stopped: %s\n", e.what());
+        ReportError("quorvane: the game stopped: %s", e.what());
         status = 1;
       }
       {
@@ -450,7 +447,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     game_thread_id_ = game_thread.get_id();
   } catch (const std::system_error& e) {
     g_running_host.store(nullptr);
-    std::fprintf(stderr, "quorvane: cannot start the game's thread: %s\n", e.what());
+    ReportError("quorvane: cannot start the game's thread: %s", e.what());
     return 1;
   }
 
@@ -527,7 +524,7 @@ void EndForLostDisplay(const char* why) {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
   if (SdlHost* host = g_running_host.load()) host->LetGameEndWithoutDisplay();
-  std::fprintf(stderr, "quorvane: the display went away (%s)\n", why);
+  ReportError("quorvane: the display went away (%s)", why);
   std::fflush(stderr);
   std::_Exit(1);
 }
@@ -546,7 +543,7 @@ int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options
     SdlHost host;
     std::string error;
     if (!host.Ready(&error)) {
-      std::fprintf(stderr, "quorvane: cannot start: %s\n", error.c_str());
+      ReportError("quorvane: cannot start: %s", error.c_str());
       return 1;
     }
     if (!platform::ChooseVideoDrivers(&error)) {
@@ -559,7 +556,7 @@ int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options
       return 1;
     }
     if (!quit_requests.Start([&host] { host.OnQuitSignal(); })) {
-      std::fprintf(stderr, "quorvane: cannot start: no thread for the quit signals\n");
+      ReportError("quorvane: cannot start: no thread for the quit signals");
       SDL_Quit();
       return 1;
     }
