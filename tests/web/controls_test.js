@@ -224,7 +224,7 @@ async function liveRun(context, url) {
   await axeClean(page, 'at the name prompt');
   await page.keyboard.type('Ann');
   await page.keyboard.press('Pause');
-  await waitTranscript(page, (l) => l.includes('Paused. Press a key to go on.'), 'the pause said');
+  await waitTranscript(page, (l) => l.includes('Paused. Press a key, or tap the picture, to go on.'), 'the pause said');
   await page.keyboard.press('KeyX');
   await waitTranscript(page, (l) => l.includes('Going on.'), 'its end said');
   await page.keyboard.press('Enter');
@@ -361,7 +361,7 @@ async function hiddenRun(context, url) {
   await trailStarted(page);
   await setHidden(page, true);
   await waitPaused(page, true);
-  await waitTranscript(page, (l) => l.includes('Paused. Press a key to go on.'), 'the pause said');
+  await waitTranscript(page, (l) => l.includes('Paused. Press a key, or tap the picture, to go on.'), 'the pause said');
   await setHidden(page, false);
   const note = await page.evaluate(() => document.getElementById('hint').textContent);
   check(/hidden/.test(note), `hidden in the bonus game, the game paused and says so ("${note}")`);

@@ -128,7 +128,7 @@ async function ended(page) {
   });
   const panel = await page.evaluate(() => {
     const box = (id) => document.getElementById(id).getBoundingClientRect();
-    const shown = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
+    const shown = (id) => document.getElementById(id).checkVisibility({ visibilityProperty: true });
     const picture = box('picture'), panel = box('ended');
     return {
       text: document.getElementById('ended-text').textContent,

@@ -39,6 +39,17 @@ export function key(code, text, flags) {
   return module._quorvane_key(cString(code, 0), cString(text, 1), flags);
 }
 
+// Whether the game waits for any key ("Press any key to continue", "Hit any key to
+// return to system"): a tap on the picture is then that key.
+export const anyKeyWaited = () => running() && module._quorvane_any_key_waited() !== 0;
+
+// A key that stands for "any key": one the game takes as a key, that types nothing and
+// does nothing in an entry. It ends a key wait or a pause as any key does.
+export function pressAnyKey() {
+  key('F1', 'F1', 1);
+  key('F1', 'F1', 0);
+}
+
 // Text that came without keys.
 export function typeText(text) {
   if (!running() || !text) return;

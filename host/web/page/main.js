@@ -9,6 +9,7 @@ import * as live from './live.js';
 import * as audio from './audio.js';
 import * as gamepad from './gamepad.js';
 import * as cover from './cover.js';
+import * as install from './install.js';
 import * as guide from './guide.js';
 
 // What tests and the benchmarks read.
@@ -27,6 +28,8 @@ window.quorvane = {
   get tones() { return audio.stats.tones; },
   get mostTonesAtOnce() { return audio.stats.mostAtOnce; },
   get paused() { return controls.isPaused(); },
+  get waitsForAnyKey() { return game.anyKeyWaited(); },
+  get anyKeyTaps() { return touch.stats.anyKeyTaps; },
   get guide() { return guide.view(); },
   lastChangeAt: game.lastChangeAt,
   frame: picture.frameRead,
@@ -39,13 +42,15 @@ window.quorvane = {
   typeText: keys.typeText,
 };
 
-picture.watchSize();
 cover.listen();  // first: the key that starts the run goes no further
 keys.listen();
 touch.listen();
 controls.listen();
 gamepad.listen();
+install.listen();
 guide.listen();
+// Sized once the controls are laid out (the keypad shown by itself on a touch screen).
+picture.watchSize();
 // Laid out: the picture and the controls are shown where they stay.
 document.body.classList.remove('laying-out');
 
