@@ -131,7 +131,7 @@ namespace detail {
 void CollectAndDispatch() {
   ConsoleCore& c = Core();
   // A break lifts a pause here and waits for the next BreakCheck, which ends the run.
-  auto collect = [&c] {
+  auto collect = [] {
     if (Collect()) {
       SetPaused(false);
       g_press_signal.store(true);
