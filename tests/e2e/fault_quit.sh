@@ -14,7 +14,7 @@ case "$at" in
   title) ;;  # the title's 5-second pause
   entry)
     drive xdotool key Shift_L  # ends the title pause and types nothing
-    sleep 0.3
+    wait_name_prompt
     drive xdotool type --delay 20 "Ann"
     ;;
   keywait | pause)

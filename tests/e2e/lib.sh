@@ -50,9 +50,15 @@ wait_window() {
   done
   [ -n "$id" ] || fail "no window named Quorvane"
   WINDOW=$id
-  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || drive xdotool windowfocus "$WINDOW"
-  sleep 0.3
+  # Keys typed from now on reach the game: the host keeps those that come before its
+  # game thread is there.
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null && return
+  drive xdotool windowfocus "$WINDOW"
+  wait_until 5 "the window's focus" has_focus
 }
+
+# has_focus: the X server gives the keyboard's focus to the game's window.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WINDOW" ]; }
 
 # wait_output TEXT SECONDS: waits until standard output holds the text.
 wait_output() {
@@ -87,13 +93,23 @@ pixel() {
 
 screenshot() { drive import -window root "$WORK/shot.png"; }
 
-# to_name_prompt: the game started, its title cut short by a key that types nothing.
+# name_prompt_shown: the screen shows the name prompt: the white of "What is your name?" at
+# the top left of the 640x480 picture, shown at twice its size (the title has no white).
+name_prompt_shown() {
+  colour_count '#FFFFFF' 288x32+0+0
+  [ "$COUNT" -ge 100 ]
+}
+# wait_name_prompt: waits until the screen shows the name prompt.
+wait_name_prompt() { wait_until 10 "the name prompt" name_prompt_shown; }
+
+# to_name_prompt: the game started, its title cut short by a key that types nothing, and
+# the name prompt on the screen.
 to_name_prompt() {
   start_game
   wait_window
   wait_output "Made by the Quorvane team" 20
   drive xdotool key Shift_L
-  sleep 0.5
+  wait_name_prompt
 }
 
 # shot NAME: a screenshot kept as NAME; same A B: the two shots are alike to the pixel.
