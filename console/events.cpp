@@ -23,6 +23,7 @@ int PixelCoordinate(float v) {
 void Plot(ConsoleCore& c, int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= c.width || y >= c.height) return;
   c.pixels[static_cast<size_t>(y) * c.width + x] = static_cast<uint8_t>(colour);
+  c.grid_graphics[static_cast<size_t>(y / c.cell_height) * c.columns + x / 8] = 1;
   c.MarkChanged(y, y + 1);
 }
 
@@ -87,6 +88,23 @@ void DrawCircle(float x, float y, float radius, int colour) {
     }
     ++a;
   }
+}
+
+void TellTrailHead(float x, float y, char heading, const TrailField& field) {
+  ConsoleCore& c = Core();
+  c.trail_told = true;
+  const host::TrailHead head{
+      PixelCoordinate(x),           PixelCoordinate(y),         heading,
+      PixelCoordinate(field.left),  PixelCoordinate(field.top), PixelCoordinate(field.right),
+      PixelCoordinate(field.bottom)};
+  c.host->TrailStep(head, c.pixels.data(), c.width, c.height);
+}
+
+void TellTrailEnded() {
+  ConsoleCore& c = Core();
+  if (!c.trail_told) return;
+  c.trail_told = false;
+  c.host->TrailEnded();
 }
 
 void EnableArrowKey(int key_number) {
