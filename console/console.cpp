@@ -66,8 +66,7 @@ void ConsoleCore::Restart(host::Host& new_host) {
     slot.pending = slot.suspended = slot.queued = false;
   }
   break_request.store(false);
-  pause_request.store(false);
-  paused_shared.store(false);
+  pause_word.store(0);
   quit.store(false);
   detail::g_press_signal.store(false);
   detail::g_dispatch_count = 0;
@@ -105,9 +104,13 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
   host::Host* const waker = keyboard_host.load();
   const int arrow = ArrowSlotOf(key);
   const bool enabled_arrow = arrow >= 0 && slots[arrow].enabled.load(std::memory_order_acquire);
-  const bool paused_now = paused_shared.load(std::memory_order_acquire);
+  const bool paused_now = PausedIn(pause_word.load());
   auto record = [](std::atomic<bool>& flag) {
     flag.store(true);
+    detail::g_press_signal.store(true);
+  };
+  auto switch_pause = [this] {
+    pause_word.fetch_add(kPauseSwitch);
     detail::g_press_signal.store(true);
   };
 
@@ -144,10 +147,14 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
   }
   switch (key.kind) {
     case Kind::kBreak:
-      record(paused_now ? pause_request : break_request);
+      if (paused_now) {
+        switch_pause();
+      } else {
+        record(break_request);
+      }
       break;
     case Kind::kPause:
-      record(pause_request);
+      switch_pause();
       break;
     case Kind::kModifier:
       break;
@@ -155,7 +162,7 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
       if (enabled_arrow) {
         record(slots[arrow].press_waiting);
       } else if (paused_now && !(key.character == 0 && key.scan == kInsertScan)) {
-        record(pause_request);  // the key that ends the pause is swallowed
+        switch_pause();  // the key that ends the pause is swallowed
       } else if (key.character != 0 || key.keycode != 0) {
         if (!keys.Push({key.character, key.keycode})) waker->Beep();
       }

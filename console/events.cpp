@@ -125,12 +125,21 @@ void OnArrowKey(int key_number, ArrowHandler handler) {
   }
 }
 
-void SetPaused(bool paused) {
+namespace {
+
+// The game takes the pause as the keyboard side now sees it.
+void TakePaused(bool paused) {
   ConsoleCore& c = Core();
-  c.paused_shared.store(paused, std::memory_order_release);
   if (c.paused == paused) return;
   c.paused = paused;
   c.host->PauseChanged(paused);
+}
+
+}  // namespace
+
+void SetPaused(bool paused) {
+  Core().pause_word.store(paused ? 1 : 0);  // switches asked for before this one are dropped
+  TakePaused(paused);
 }
 
 void SetAnyKeyWaited(bool waiting) {
@@ -144,7 +153,11 @@ bool Collect() {
   ConsoleCore& c = Core();
   if (!detail::g_press_signal.exchange(false, std::memory_order_acq_rel)) return false;
   if (c.quit.load()) EndForQuit();
-  if (c.pause_request.exchange(false)) SetPaused(!c.paused);
+  // The switches asked for, taken in one step with the state they lead to.
+  uint32_t word = c.pause_word.load();
+  while (word > 1 && !c.pause_word.compare_exchange_weak(word, ConsoleCore::PausedIn(word))) {
+  }
+  if (word > 1) TakePaused(ConsoleCore::PausedIn(word));
   for (int slot = 0; slot < 4; ++slot) {
     if (c.slots[slot].press_waiting.exchange(false)) RecordPress(c, slot);
   }

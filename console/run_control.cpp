@@ -71,10 +71,10 @@ void WaitForAnyKey() {
   while (Now() < settle) HostWait(settle, false);
   c.keys.Clear();
   c.break_request.store(false);
-  c.pause_request.store(false);
+  c.pause_word.fetch_and(1);  // a pause key from now on ends the wait
   TakeArrowPresses(c);
   SetAnyKeyWaited(true);
-  while (c.keys.Empty() && !c.break_request.load() && !c.pause_request.load() &&
+  while (c.keys.Empty() && !c.break_request.load() && c.pause_word.load() <= 1 &&
          !TakeArrowPresses(c)) {
     HostWait(host::kNoDeadline, false);
   }

@@ -118,8 +118,13 @@ struct ConsoleCore final : ConsoleState, host::KeyboardSink {
   // atomic so that a new run may clear them while it runs.
   std::array<std::atomic<uint64_t>, 8> held_keys{};
   std::atomic<bool> break_request{false};
-  std::atomic<bool> pause_request{false};
-  std::atomic<bool> paused_shared{false};  // the paused flag, as the keyboard side sees it
+  // The pause, in one word so that the keyboard side always sees it whole, as the PC's
+  // keyboard handler did: bit 0 is paused as the game last took it, the bits above count
+  // the pause's switches asked for since. The key after the pause key ends the pause
+  // even when it comes before the game thread has taken the pause.
+  std::atomic<uint32_t> pause_word{0};
+  static constexpr uint32_t kPauseSwitch = 2;
+  static bool PausedIn(uint32_t word) { return ((word ^ (word >> 1)) & 1) != 0; }
   std::atomic<bool> quit{false};
   std::array<ArrowSlot, 4> slots;
   std::atomic<host::Host*> keyboard_host{nullptr};  // the host the keyboard side wakes

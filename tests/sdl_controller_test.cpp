@@ -104,11 +104,24 @@ class Pad {
   void Button(SDL_GameControllerButton button, bool down) {
     SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
   }
+  // A press the host sees whatever the load: the button is let go only once the window's
+  // thread has taken it down (SDL updates the joystick's state as it queues the event).
   void Press(SDL_GameControllerButton button) {
     Button(button, true);
+    Seen(button, 1);
     Beat(80);
     Button(button, false);
+    Seen(button, 0);
     Beat(80);
+  }
+  void Seen(SDL_GameControllerButton button, Uint8 state) {
+    for (int tries = 0; SDL_JoystickGetButton(joystick_, button) != state; ++tries) {
+      if (tries == 1000) {
+        Fail("the host did not take the pad's button " + std::to_string(button));
+        return;
+      }
+      SDL_Delay(5);
+    }
   }
   void Axis(SDL_GameControllerAxis axis, int value) {
     SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(value));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/desktop_io.h"
+#include "host/key_handoff.h"
 #include "host/pc_keyboard.h"
 #include "host/sdl/lock_keys.h"
 #include "host/sdl/sdl_controller.h"
@@ -108,19 +109,16 @@ class SdlHost final : public Host {
   SdlHost()
       : input_redirected_(IsRedirected(StandardStream::kInput)),
         output_redirected_(IsRedirected(StandardStream::kOutput)),
-        keys_([this](const PcKey& key) {
-          if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
-        }),
-        controllers_([this](const PcKey& key) {
-          if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
-        }) {}
+        keys_([this](const PcKey& key) { handoff_.Key(key); }),
+        controllers_([this](const PcKey& key) { handoff_.Key(key); }) {}
 
   // Whether the host has what it cannot run without; if not, says why in *error.
   bool Ready(std::string* error) const;
   int Run(const std::function<void(Host&)>& game, const SdlOptions& options);
 
   void Attach(KeyboardSink* sink) override {
-    sink_.store(sink);
+    handoff_.Attach(sink);
+    WakeMain();  // to hand on the keys typed before
     // A quit that came before the sink did is handed on now.
     if (quit_requested_.load()) DeliverQuit();
   }
@@ -203,7 +201,7 @@ class SdlHost final : public Host {
   const bool output_redirected_;
   Waiter waiter_;
   OutputWriter output_;  // game thread only
-  std::atomic<KeyboardSink*> sink_{nullptr};
+  KeyHandOff handoff_;   // the console's keyboard side, and the keys that came before it
   std::atomic<bool> quit_requested_{false};
   std::atomic<bool> quit_delivered_{false};
   std::atomic<bool> beep_requested_{false};
@@ -290,7 +288,7 @@ void SdlHost::LetGameEndWithoutDisplay() {
 }
 
 void SdlHost::DeliverQuit() {
-  KeyboardSink* sink = sink_.load();
+  KeyboardSink* sink = handoff_.sink();
   if (!sink || quit_delivered_.exchange(true)) return;
   sink->OnQuit();
   waiter_.Wake();
@@ -485,6 +483,9 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     keys_.Flush();
     controllers_.Poll(host::MonotonicNanos());
     TakeGameThreadWork();
+    // After TakeGameThreadWork has cleared the outstanding wake: an Attach that this
+    // misses wakes the loop again.
+    handoff_.HandOnKept();
     {
       std::lock_guard<std::mutex> lock(game_mutex_);
       if (game_done_) break;

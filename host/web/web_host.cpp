@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/key_handoff.h"
 #include "host/sound_guide.h"
 #include "host/web/web_keys.h"
 #include "pc/palette.h"
@@ -86,12 +87,11 @@ EM_JS(void, WakeSuspended, (), {
 
 class WebHost final : public Host {
  public:
-  WebHost()
-      : keyboard_([this](const PcKey& key) {
-          if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
-        }) {}
+  WebHost() : keyboard_([this](const PcKey& key) { handoff_.Key(key); }) {}
 
-  void Attach(KeyboardSink* sink) override { sink_.store(sink); }
+  // The game's first frame follows at once: the page's thread hands on the keys typed
+  // before as it takes it.
+  void Attach(KeyboardSink* sink) override { handoff_.Attach(sink); }
   void Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) override;
   void ReleaseDisplay() override;
   uint64_t MonotonicNanos() override { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
@@ -153,7 +153,7 @@ class WebHost final : public Host {
   // game wait). The page clears the flag before it takes.
   static void NotifyOnce(std::atomic<bool>& notified, const char* callback);
 
-  std::atomic<KeyboardSink*> sink_{nullptr};
+  KeyHandOff handoff_;              // the console's keyboard side, and the keys that came before it
   std::atomic<uint32_t> woken_{0};  // a futex word in the threaded build
   std::atomic<bool> page_notified_{false};
   std::atomic<bool> line_entry_{false};
@@ -272,6 +272,7 @@ void WebHost::NotifyOnce(std::atomic<bool>& notified, const char* callback) {
 // frame would wake it besides its animation frame. The page stops watching when frames
 // stop coming; the flag is then cleared before looking, so a later frame tells it.
 const PageFrame* WebHost::TakeFrame(bool watching) {
+  handoff_.HandOnKept();
   if (!watching) page_notified_.store(false);
   std::lock_guard<RowLock> hold(lock_);
   const size_t size = static_cast<size_t>(frame_width_) * frame_height_;

@@ -34,7 +34,6 @@ PY
 # swallowed) and Enter; the entry's line reads LINE and Num Lock is still STATE.
 pause_and_type() {
   drive xdotool key ctrl+Num_Lock
-  sleep 0.3
   drive xdotool type --delay 40 "$1"
   drive xdotool key Return
   wait_output "$2" 10

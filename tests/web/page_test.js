@@ -167,9 +167,12 @@ async function quizRun(context, url) {
     return { ok: p === '1000x750', seen: p };
   });
   // A late relayout of the new size draws the whole picture again (no patch): typed
-  // again until the change is the last thing drawn.
+  // again until the change is the last thing drawn. The é is seen erased before it is
+  // typed again, so the wait for the name's frame waits for the é's redraw, not for the
+  // frame already on screen.
   for (let i = 0; i < 5 && !(await page.evaluate(() => quorvane.patchShown())); ++i) {
     await page.keyboard.press('Backspace');
+    await waitRow(page, 0, 'What is your name? Zo');
     await frenchKey(page, 'Digit2', 'é', 50);
     await waitFrame(page, 'name');
   }
