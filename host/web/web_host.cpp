@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/controller_map.h"
 #include "host/web/web_keys.h"
 #include "pc/palette.h"
 
@@ -72,6 +73,9 @@ class WebHost final : public Host {
   WebHost()
       : keyboard_([this](const PcKey& key) {
           if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
+        }),
+        pads_([this](const PcKey& key) {
+          if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
         }) {}
 
   void Attach(KeyboardSink* sink) override { sink_.store(sink); }
@@ -101,6 +105,7 @@ class WebHost final : public Host {
 
   // Page thread.
   WebKeyboard& keyboard() { return keyboard_; }
+  ControllerMap& pads() { return pads_; }
   bool line_entry_active() const { return line_entry_.load(); }
   bool line_entry_number() const { return line_entry_number_.load(); }
   const char* TakeTranscript();
@@ -155,6 +160,7 @@ class WebHost final : public Host {
 
   // Page thread only.
   WebKeyboard keyboard_;
+  ControllerMap pads_;  // the page's game controllers, mapped as on the desktop
   std::vector<uint8_t> shown_;
   PageFrame page_;
 
@@ -312,6 +318,7 @@ const char* WebHost::TakeTranscript() {
 }
 
 void WebHost::LineEntryActive(bool active, bool number) {
+  pads_.LineEntryActive(active);  // the south button is Enter while an entry reads keys
   line_entry_number_.store(number);
   line_entry_.store(active);
   NotifyOnce(line_entry_notified_, "quorvaneLineEntryChanged");
@@ -427,7 +434,30 @@ EMSCRIPTEN_KEEPALIVE const char* quorvane_take_transcript() {
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvane_release_keys() {
-  if (quorvane::host::WebHost* host = g_host.load()) host->keyboard().ReleaseAll();
+  if (quorvane::host::WebHost* host = g_host.load()) {
+    host->keyboard().ReleaseAll();
+    host->pads().ReleaseAll();
+  }
+}
+
+// A game controller's state, read by the page from the Gamepad API: `pad` its index,
+// `buttons` PadButton bits, the left stick's x and y from -32768 to 32767 (down is
+// positive). Sends the keys of what changed; returns the controls held over all the
+// pads (PadControl bits).
+EMSCRIPTEN_KEEPALIVE int quorvane_pad(int pad, int buttons, int x, int y) {
+  quorvane::host::WebHost* host = g_host.load();
+  if (!host) return 0;
+  quorvane::host::PadReading reading;
+  reading.buttons = static_cast<uint32_t>(buttons);
+  reading.x = x;
+  reading.y = y;
+  host->pads().Read(pad, reading);
+  return static_cast<int>(host->pads().held());
+}
+
+// The controller is gone: what it held is let go.
+EMSCRIPTEN_KEEPALIVE void quorvane_pad_gone(int pad) {
+  if (quorvane::host::WebHost* host = g_host.load()) host->pads().Remove(pad);
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvane_press_break() {
