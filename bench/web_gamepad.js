@@ -1,19 +1,21 @@
-// What the Gamepad API costs a page before any controller is connected, in Debian's
-// Chromium (headless): a fresh browser for each of a page that never touches the API,
-// one that only listens for `gamepadconnected`, and one that also calls
-// navigator.getGamepads() once, and the game's own page with its controller setting off
-// and on. For each: whether the browser runs its "Gamepad polling" thread, and that
-// thread's CPU over the seconds given, as a share of one core.
-//   node bench/web_gamepad.js [PAGE_DIR] [SECONDS]    (default build-web/page, 10 s)
+// What the Gamepad API costs the game's page before any controller is connected, in
+// Debian's Chromium (headless), a fresh browser for each: the page with its Controllers
+// setting off (as it starts), on with the page's one call of navigator.getGamepads()
+// answered by a stand-in (so the page only listens for `gamepadconnected`), and on. For
+// each: whether the browser runs its "Gamepad polling" thread, and that thread's CPU
+// over the seconds given, as a share of one core.
+//   node bench/web_gamepad.js [PAGE_DIR] [SECONDS] [OTHER_PAGE_DIR]
+// (default build-web/page, 10 s); OTHER_PAGE_DIR, another build of the page (an older
+// one, say), is measured as it starts in the same run, for comparison.
 // Run tests/web's `npm ci` for playwright-core first.
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const { serve, launch } = require('../tests/web/lib');
 
 const pageDir = path.resolve(process.argv[2] || path.join(__dirname, '..', 'build-web', 'page'));
 const seconds = Number(process.argv[3] || 10);
+const otherDir = process.argv[4] ? path.resolve(process.argv[4]) : null;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The Gamepad polling threads of the process tree under `root`: their run time in ns.
@@ -32,7 +34,6 @@ function pollingThreads(root) {
     try {
       for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
         const name = fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
-        if (process.env.DBG) console.log(pid, name);
         if (!/^Gamepad/.test(name)) continue;
         found.set(`${pid}/${task}`, Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]));
       }
@@ -43,10 +44,11 @@ function pollingThreads(root) {
   return found;
 }
 
-async function measure(url, prepare) {
+async function measure(url, prepare, init) {
   const { context, close } = await launch();
   try {
     const page = await context.newPage();
+    if (init) await page.addInitScript(init);
     await page.goto(url);
     await page.bringToFront();
     await page.mouse.click(5, 5);  // focused, and the user has acted
@@ -67,36 +69,28 @@ async function measure(url, prepare) {
 }
 
 (async () => {
-  const plain = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-gamepad-'));
-  const pages = {
-    'index.html': '',
-    'listens.html': "window.addEventListener('gamepadconnected', () => {});",
-    'asks.html': "window.addEventListener('gamepadconnected', () => {}); navigator.getGamepads();",
-    'polls.html': "(function look() { navigator.getGamepads(); requestAnimationFrame(look); })();",
-  };
-  for (const [name, script] of Object.entries(pages)) {
-    // Run once the page has loaded and shows, as the game's page listens.
-    fs.writeFileSync(path.join(plain, name),
-                     `<!doctype html><title>${name}</title><script>addEventListener('load', () => setTimeout(() => { ${script} }, 200));</script>`);
-  }
-  const plainServer = await serve(plain, process.env.PLAIN === '1');
   const rows = [];
-  try {
-    rows.push(['a page that never touches the Gamepad API', await measure(plainServer.url + 'index.html')]);
-    rows.push(['a page that only listens for gamepadconnected', await measure(plainServer.url + 'listens.html')]);
-    rows.push(['a page that also calls getGamepads() once', await measure(plainServer.url + 'asks.html')]);
-    rows.push(['a page that calls getGamepads() at every animation frame', await measure(plainServer.url + 'polls.html')]);
-  } finally {
-    plainServer.stop();
-    fs.rmSync(plain, { recursive: true, force: true });
-  }
-  if (fs.existsSync(path.join(pageDir, 'index.html'))) {
+  if (!fs.existsSync(path.join(pageDir, 'index.html'))) throw new Error(`no page in ${pageDir}; build it with tools/build-web`);
+  {
     const server = await serve(pageDir);
     try {
-      rows.push(['the game\'s page, controllers setting off (as it starts)', await measure(server.url)]);
-      if (process.env.NO_SETTING !== '1') rows.push(['the game\'s page, controllers setting on', await measure(server.url, async (page) => {
+      rows.push(['the game\'s page, controllers off (as it starts)', await measure(server.url)]);
+      const turnOn = async (page) => {
         await page.evaluate(() => { const b = document.getElementById('gamepads'); if (!b.checked) b.click(); });
-      })]);
+      };
+      // The page's own call of getGamepads() answered by a stand-in: the page only listens.
+      const noAsking = () => { navigator.getGamepads = () => []; };
+      rows.push(['the game\'s page, controllers on, only listening (its getGamepads() a stand-in)',
+                 await measure(server.url, turnOn, noAsking)]);
+      rows.push(['the game\'s page, controllers on (listening, getGamepads() once)', await measure(server.url, turnOn)]);
+    } finally {
+      server.stop();
+    }
+  }
+  if (otherDir) {
+    const server = await serve(otherDir);
+    try {
+      rows.push([`${otherDir}, as it starts`, await measure(server.url)]);
     } finally {
       server.stop();
     }
