@@ -52,7 +52,7 @@ const setting = (page) => page.evaluate(() => document.getElementById('gamepads'
 // The standard mapping's button for each of the map's PadButton bits.
 const kButtonOfBit = [[1, 0], [2, 9], [4, 12], [8, 13], [16, 14], [32, 15]];
 // A reading of the table as the Gamepad API gives it.
-function padOf(index, buttons, x, y) {
+function padOf(index, buttons, x = 0, y = 0) {
   const pad = { id: `stand-in ${index}`, index, connected: true, mapping: 'standard', timestamp: 0,
                 axes: [x / 32767, y / 32767, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
   for (const [bit, button] of kButtonOfBit) {
@@ -92,6 +92,33 @@ async function settingRun(context, url) {
   await page.close();
 }
 
+// A south button that presses the cover's Play and is held on while the run starts
+// never reaches the game (it would cut the title short); let go and pressed again, it does.
+async function coverRun(context, url) {
+  await context.addInitScript(() => { try { localStorage.setItem('quorvane.gamepads', 'on'); } catch (e) { /* none */ } });
+  await context.addInitScript(kStandIn);
+  const page = await context.newPage();
+  page.on('pageerror', (e) => check(false, `no script error (${e.message})`));
+  await page.goto(url);
+  const press = (buttons) => page.evaluate((pad) => {
+    window.standIn.pads = [pad];
+    window.dispatchEvent(new Event('gamepadconnected'));
+  }, padOf(0, buttons));
+  await poll('Play enabled', async () => ({ ok: await page.evaluate(() => !document.getElementById('play').disabled), seen: 'disabled' }));
+  await press(1);
+  await poll('the run started', async () => ({ ok: (await page.evaluate(() => quorvane.framesDrawn)) > 0, seen: 'no frame' }));
+  await frames(page, 3);
+  const whileHeld = await held(page);
+  await press(0);
+  await frames(page, 2);
+  await press(1);
+  await frames(page, 2);
+  const pressedAgain = await held(page);
+  check(whileHeld === 0 && pressedAgain === 16,
+        `A that pressed Play, held on, reaches the game only once pressed again (held ${whileHeld}, then ${pressedAgain})`);
+  await page.close();
+}
+
 async function tableRun(context, url) {
   await context.addInitScript(() => { try { localStorage.setItem('quorvane.gamepads', 'on'); } catch (e) { /* none */ } });
   await context.addInitScript(kStandIn);
@@ -125,4 +152,4 @@ async function tableRun(context, url) {
   await page.close();
 }
 
-runCases(args.page, [settingRun, tableRun].map((run) => ({ run })));
+runCases(args.page, [settingRun, coverRun, tableRun].map((run) => ({ run })));

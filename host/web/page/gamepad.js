@@ -19,8 +19,10 @@ const kButtonBits = [[0, kSouthBit], [9, kStartBit], [12, 4], [13, 8], [14, 16],
 // What tests read: the controls held over every pad, as the map last answered.
 export const stats = { held: 0 };
 
-// Each pad's buttons at the last look, by its index.
+// Each pad's buttons at the last look, by its index, and those that pressed a page
+// button: the game does not see them until they are let go.
 const before = new Map();
+const spent = new Map();
 let on = false;
 let polling = false;
 
@@ -46,13 +48,17 @@ function look(pad) {
   const reading = readingOf(pad);
   const last = before.get(pad.index) || 0;
   before.set(pad.index, reading.buttons);
-  const wentDown = (bit) => (reading.buttons & bit) !== 0 && (last & bit) === 0;
+  const wentDown = reading.buttons & ~last;
+  const used = (spent.get(pad.index) || 0) & reading.buttons;
   const button = pageButton();
-  if (button && (wentDown(kSouthBit) || wentDown(kStartBit))) {
+  if (button && (wentDown & (kSouthBit | kStartBit))) {
+    // Held on, it would reach the game that the press started.
+    spent.set(pad.index, used | (wentDown & (kSouthBit | kStartBit)));
     button.click();
     return;
   }
-  stats.held = game.padRead(pad.index, reading.buttons, reading.x, reading.y);
+  spent.set(pad.index, used);
+  stats.held = game.padRead(pad.index, reading.buttons & ~used, reading.x, reading.y);
 }
 
 function connectedPads() {
@@ -65,6 +71,7 @@ function forget(keep) {
   for (const index of [...before.keys()]) {
     if (keep.has(index)) continue;
     before.delete(index);
+    spent.delete(index);
     game.padGone(index);
   }
   if (before.size === 0) stats.held = 0;
