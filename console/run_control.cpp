@@ -24,6 +24,7 @@ void WriteMessage(std::string_view text) {
 }
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
+  TellTrailEnded();
   EndEntryInProgress();
   FlushOutputLine();
   SetScreenMode(ScreenMode::kNone);
@@ -110,6 +111,7 @@ void EndEntryInProgress() {
 
 void AbortProgram(std::string_view message) {
   ConsoleCore& c = Core();
+  TellTrailEnded();  // the message and its key wait are not the bonus game's
   EndEntryInProgress();
   if (message == kBreakMessage) {
     c.keys.Clear();
