@@ -72,18 +72,18 @@ async function settingRun(context, url) {
   page.on('pageerror', (e) => check(false, `no script error (${e.message})`));
   await page.addInitScript(kStandIn);
   await page.goto(url);
+  await poll('Play enabled', async () => ({ ok: await page.evaluate(() => !document.getElementById('play').disabled), seen: 'disabled' }));
   await page.click('#play');
   await poll('the first frame', async () => ({ ok: (await page.evaluate(() => quorvane.framesDrawn)) > 0, seen: 'no frame' }));
   await frames(page, 3);
   let seen = await standIn(page);
   check(!(await setting(page)) && seen.asked === 0 && seen.listeners === 0,
-        `controllers off at first: the page neither asks for them nor listens (asked ${seen.asked}, listening ${seen.listeners})`);
-  await page.click('#gamepads');
-  seen = await standIn(page);
-  check(await setting(page) && seen.listeners === 1, `ticked, the page listens for a controller (listening ${seen.listeners})`);
+        `controllers off at first: through a run the page neither asks for them nor listens (asked ${seen.asked}, listening ${seen.listeners})`);
   await page.reload();
-  await page.click('#play');
-  await frames(page, 3);
+  await page.click('#gamepads');  // on the cover, as a player ticks it
+  seen = await standIn(page);
+  check(await setting(page) && seen.listeners === 1, `ticked on the cover, the page listens for a controller (listening ${seen.listeners})`);
+  await page.reload();
   seen = await standIn(page);
   check(await setting(page) && seen.listeners === 1, `after a reload the setting is still on, and the page listens (listening ${seen.listeners})`);
   await page.click('#gamepads');
