@@ -19,6 +19,7 @@
 #include "host/desktop_io.h"
 #include "host/key_handoff.h"
 #include "host/pc_keyboard.h"
+#include "host/sdl/device_watch.h"
 #include "host/sdl/lock_keys.h"
 #include "host/sdl/sdl_controller.h"
 #include "host/sdl/sdl_keys.h"
@@ -237,6 +238,7 @@ class SdlHost final : public Host {
   SoundGuide guide_steps_;  // game thread
   KeyTranslator keys_;
   ControllerInput controllers_;
+  platform::DeviceWatch device_watch_;  // its thread tells controllers_ and wakes the loop
   SDL_Scancode alt_enter_key_ = SDL_SCANCODE_UNKNOWN;
   platform::SystemKeys system_keys_;  // the window system's own view of the keys
 };
@@ -413,6 +415,12 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
   }
   platform::WatchWindow(display_.window());
   controllers_.Open();
+  // Without the system's notices a controller plugged in later is not seen; those there
+  // from the start still are.
+  device_watch_.Start([this] {
+    controllers_.DevicesChanged();
+    WakeMain();
+  });
   SDL_StartTextInput();
   // Sound last: SDL's audio thread reads SDL's hints as it starts, which the controllers'
   // opening writes.
@@ -503,6 +511,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     finished = game_ended_.wait_for(lock, kGameGrace, [this] { return game_done_; });
     status = game_status_;
   }
+  device_watch_.Stop();
   closing_.store(true);
   display_.SetVisible(false);
   if (!finished) {

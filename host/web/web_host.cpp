@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/controller_map.h"
 #include "host/key_handoff.h"
 #include "host/sound_guide.h"
 #include "host/web/web_keys.h"
@@ -87,7 +88,9 @@ EM_JS(void, WakeSuspended, (), {
 
 class WebHost final : public Host {
  public:
-  WebHost() : keyboard_([this](const PcKey& key) { handoff_.Key(key); }) {}
+  WebHost()
+      : keyboard_([this](const PcKey& key) { handoff_.Key(key); }),
+        pads_([this](const PcKey& key) { handoff_.Key(key); }) {}
 
   // The game's first frame follows at once: the page's thread hands on the keys typed
   // before as it takes it.
@@ -122,6 +125,7 @@ class WebHost final : public Host {
 
   // Page thread.
   WebKeyboard& keyboard() { return keyboard_; }
+  ControllerMap& pads() { return pads_; }
   bool line_entry_active() const { return line_entry_.load(); }
   bool line_entry_number() const { return line_entry_number_.load(); }
   bool any_key_waited() const { return any_key_waited_.load(); }
@@ -180,6 +184,7 @@ class WebHost final : public Host {
 
   // Page thread only.
   WebKeyboard keyboard_;
+  ControllerMap pads_;  // the page's game controllers, mapped as on the desktop
   std::vector<uint8_t> shown_;
   PageFrame page_;
 
@@ -345,6 +350,7 @@ const char* WebHost::TakeTranscript() {
 }
 
 void WebHost::LineEntryActive(bool active, bool number) {
+  pads_.LineEntryActive(active);  // the south button is Enter while an entry reads keys
   line_entry_number_.store(number);
   line_entry_.store(active);
   NotifyOnce(line_entry_notified_, "quorvaneLineEntryChanged");
@@ -509,7 +515,30 @@ EMSCRIPTEN_KEEPALIVE const char* quorvane_take_transcript() {
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvane_release_keys() {
-  if (quorvane::host::WebHost* host = g_host.load()) host->keyboard().ReleaseAll();
+  if (quorvane::host::WebHost* host = g_host.load()) {
+    host->keyboard().ReleaseAll();
+    host->pads().ReleaseAll();
+  }
+}
+
+// A game controller's state, read by the page from the Gamepad API: `pad` its index,
+// `buttons` PadButton bits, the left stick's x and y from -32768 to 32767 (down is
+// positive). Sends the keys of what changed; returns the controls held over all the
+// pads (PadControl bits).
+EMSCRIPTEN_KEEPALIVE int quorvane_pad(int pad, int buttons, int x, int y) {
+  quorvane::host::WebHost* host = g_host.load();
+  if (!host) return 0;
+  quorvane::host::PadReading reading;
+  reading.buttons = static_cast<uint32_t>(buttons);
+  reading.x = x;
+  reading.y = y;
+  host->pads().Read(pad, reading);
+  return static_cast<int>(host->pads().held());
+}
+
+// The controller is gone: what it held is let go.
+EMSCRIPTEN_KEEPALIVE void quorvane_pad_gone(int pad) {
+  if (quorvane::host::WebHost* host = g_host.load()) host->pads().Remove(pad);
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvane_press_break() {

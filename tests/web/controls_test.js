@@ -142,8 +142,10 @@ async function hintRun(context, url) {
   await page.close();
 }
 
-// A stand-in controller: its buttons and axes set by the test, read by the page's poll.
+// A stand-in controller: its buttons and axes set by the test, read by the page's poll,
+// with the player's choice of controllers on.
 const kStandIn = () => {
+  localStorage.setItem('quorvane.gamepads', 'on');
   const pad = { id: 'stand-in', index: 0, connected: true, mapping: 'standard', timestamp: 0,
                 axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
   window.standInPad = pad;

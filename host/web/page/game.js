@@ -65,6 +65,12 @@ export function typeText(text) {
 export function releaseKeys() {
   if (runtimeReady) module._quorvane_release_keys();
 }
+// A game controller's reading (the controller map's PadButton bits and the left stick
+// from -32768 to 32767): the module sends the keys, and answers the controls held.
+export const padRead = (index, buttons, x, y) => (running() ? module._quorvane_pad(index, buttons, x, y) : 0);
+export function padGone(index) {
+  if (runtimeReady) module._quorvane_pad_gone(index);
+}
 export function pressBreak() {
   if (running()) module._quorvane_press_break();
 }
