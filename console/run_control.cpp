@@ -91,6 +91,7 @@ void BreakCheck() {
 }
 
 void EndProgram() {
+  Core().run_ending.store(true);
   HoldLastPicture();
   GiveBackAndEnd(false);
 }
@@ -110,6 +111,7 @@ void EndEntryInProgress() {
 
 void AbortProgram(std::string_view message) {
   ConsoleCore& c = Core();
+  c.run_ending.store(true);
   EndEntryInProgress();
   if (message == kBreakMessage) {
     c.keys.Clear();

@@ -114,6 +114,9 @@ struct ConsoleCore final : ConsoleState, host::KeyboardSink {
   std::atomic<bool> pause_request{false};
   std::atomic<bool> paused_shared{false};  // the paused flag, as the keyboard side sees it
   std::atomic<bool> quit{false};
+  // Set once the run is ending (the held last picture, "Hit any key"): the bonus game is
+  // over, so a cursor arrow is no longer a steer the player missed.
+  std::atomic<bool> run_ending{false};
   std::array<ArrowSlot, 4> slots;
   std::atomic<host::Host*> keyboard_host{nullptr};  // the host the keyboard side wakes
 
