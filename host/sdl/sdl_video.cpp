@@ -194,7 +194,7 @@ void Display::Update(uint64_t now_ns, bool at_once) {
       const size_t row = static_cast<size_t>(y) * static_cast<size_t>(shown_width_);
       std::memcpy(shown_.data() + row + from, frame_.data() + row + from, count);
     }
-    texture_stale_ = true;
+    texture_dirty_.Add(dirty);
   }
   lock.unlock();
   composing_.store(true, std::memory_order_relaxed);
@@ -304,17 +304,23 @@ bool Display::EnsureScaledTexture(int width, int height) {
 
 void Display::RenderWithRenderer() {
   bool has_frame = !shown_.empty() && EnsureFrameTexture(shown_width_, shown_height_);
-  if (has_frame && texture_stale_) {
+  if (has_frame && (texture_stale_ || !texture_dirty_.empty())) {
+    // Only the box that changed goes to the texture: a trail step is one pixel.
+    FrameBox box = texture_dirty_;
+    if (texture_stale_) box = {0, 0, shown_width_, shown_height_};
+    const SDL_Rect rect{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
     void* raw;
     int pitch;
-    if (SDL_LockTexture(frame_texture_, nullptr, &raw, &pitch) == 0) {
-      for (int y = 0; y < shown_height_; ++y) {
+    if (SDL_LockTexture(frame_texture_, &rect, &raw, &pitch) == 0) {
+      for (int y = 0; y < rect.h; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch);
-        const uint8_t* source = shown_.data() + static_cast<size_t>(y) * shown_width_;
-        for (int x = 0; x < shown_width_; ++x) row[x] = 0xFF000000u | pc::kPalette[source[x] & 15];
+        const uint8_t* source =
+            shown_.data() + static_cast<size_t>(box.y0 + y) * shown_width_ + box.x0;
+        for (int x = 0; x < rect.w; ++x) row[x] = 0xFF000000u | pc::kPalette[source[x] & 15];
       }
       SDL_UnlockTexture(frame_texture_);
       texture_stale_ = false;
+      texture_dirty_ = FrameBox{};
     } else {
       has_frame = false;
     }

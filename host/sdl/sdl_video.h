@@ -111,7 +111,9 @@ class Display {
   SDL_Texture* scaled_ = nullptr;         // the frame enlarged by whole factors
   int texture_width_ = 0;
   int texture_height_ = 0;
-  bool texture_stale_ = true;  // main thread only: shown_ has changes the texture lacks
+  // Main thread only: the box of shown_ the texture lacks; all of it when stale.
+  bool texture_stale_ = true;
+  FrameBox texture_dirty_;
   int scaled_width_ = 0;
   int scaled_height_ = 0;
   int max_texture_size_ = 4096;
