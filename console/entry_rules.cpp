@@ -57,6 +57,7 @@ NumberEntryResult DecimalValue(bool negative, const std::string& digits, int64_t
   NumberEntryResult result;
   result.status = Status::kGood;
   if (digits.empty()) return result;
+  result.typed = {negative, digits, power};
   // The value lies in [10^(top-1), 10^top). Outside a generous window around the
   // float range the answer is known, and the reading never leaves the double range.
   const int64_t top = power + static_cast<int64_t>(digits.size());
@@ -131,6 +132,10 @@ NumberEntryResult RadixNumber(const std::string& s, size_t i) {
   }
   result.status = Status::kGood;
   result.value = static_cast<float>(value);
+  if (value != 0) {
+    result.typed.negative = value < 0;
+    result.typed.digits = std::to_string(value < 0 ? -value : value);
+  }
   return result;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen.h"
+
 namespace quorvane::console {
 
 struct TextEntryResult {
@@ -18,6 +20,7 @@ struct NumberEntryResult {
   enum class Status { kGood, kBad, kOverflow, kTypeMismatch };
   Status status = Status::kBad;
   float value = 0.0f;
+  TypedDecimal typed;  // the number exactly as typed, when good
 };
 
 // Reads an entry as a game number.

@@ -15,8 +15,8 @@ inline constexpr int kKeyBufferSize = 1024;
 // Prints the prompt, "?" and a blank, and runs the entry editor until it has a good
 // text value (re-prompting with "Redo from start" until then).
 Text LineInput(std::string_view prompt);
-// The same for a game number.
-float LineInputNumber(std::string_view prompt);
+// The same for a game number; `typed`, when given, receives the number exactly as typed.
+float LineInputNumber(std::string_view prompt, TypedDecimal* typed = nullptr);
 
 // The first waiting key, or the empty text: one byte for a key with a character, two
 // bytes (0 and the key code) for a key without one. Never waits.

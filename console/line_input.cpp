@@ -1,5 +1,6 @@
 // The prompted line entry: its editor, its echo and its "Redo from start" re-prompt.
 #include <string>
+#include <utility>
 
 #include "console/entry_rules.h"
 #include "console/keyboard.h"
@@ -417,11 +418,12 @@ Text LineInput(std::string_view prompt) {
   }
 }
 
-float LineInputNumber(std::string_view prompt) {
+float LineInputNumber(std::string_view prompt, TypedDecimal* typed) {
   for (;;) {
-    const NumberEntryResult result = ReadNumberEntry(ReadEntry(prompt, true));
+    NumberEntryResult result = ReadNumberEntry(ReadEntry(prompt, true));
     switch (result.status) {
       case NumberEntryResult::Status::kGood:
+        if (typed != nullptr) *typed = std::move(result.typed);
         return result.value;
       case NumberEntryResult::Status::kOverflow:
         Reprompt("Overflow");

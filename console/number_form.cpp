@@ -1,5 +1,6 @@
 // The printed form of a game number: a sign position, then at most seven
 // significant digits, plain when that fits, otherwise with an exponent.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -82,27 +83,11 @@ std::string FormOfDigits(bool negative, const std::string& digits, int first_pow
   return form;
 }
 
-}  // namespace
-
-std::string NumberForm(float value) {
-  if (value == 0.0f) return " 0";
-  if (std::isnan(value)) return std::string(std::signbit(value) ? "-" : " ") + "NAN";
-  if (std::isinf(value)) return std::string(std::signbit(value) ? "-" : " ") + "INF";
-  std::string digits;
-  int first_power = 0;  // power of ten of the first digit
-  ExactDigits(std::fabs(static_cast<double>(value)), digits, first_power);
-  return FormOfDigits(std::signbit(value), digits, first_power);
-}
-
-std::string NumberFormOfQuotient(int64_t numerator, int64_t denominator) {
-  if (numerator == 0 || denominator == 0) return " 0";
-  const bool negative = (numerator < 0) != (denominator < 0);
-  const uint64_t n = numerator < 0 ? 0 - static_cast<uint64_t>(numerator) : numerator;
-  const uint64_t m = denominator < 0 ? 0 - static_cast<uint64_t>(denominator) : denominator;
-  // Long division: the whole part's digits, then as many after the point as it takes
-  // to have eight from the first that is not zero.
-  std::string digits = std::to_string(n / m);
-  int first_power = static_cast<int>(digits.size()) - 1;
+// The exact quotient n / m's leading decimal digits (eight, the first not 0) and the
+// power of ten of the first one, by long division in whole numbers.
+void QuotientDigits(uint64_t n, uint64_t m, std::string& digits, int& first_power) {
+  digits = std::to_string(n / m);
+  first_power = static_cast<int>(digits.size()) - 1;
   if (digits == "0") {
     digits.clear();
     first_power = -1;
@@ -118,7 +103,70 @@ std::string NumberFormOfQuotient(int64_t numerator, int64_t denominator) {
       digits.push_back(digit);
     }
   }
+}
+
+// A positive value rounded to seven significant digits, half away from zero, as
+// mantissa * 10^power with the mantissa from 10^6 to 10^7 - 1.
+struct Rounded {
+  int64_t mantissa;
+  int64_t power;
+};
+Rounded RoundedToSeven(const std::string& digits, int64_t first_power) {
+  int64_t mantissa = 0;
+  for (size_t i = 0; i < kDigits; ++i)
+    mantissa = mantissa * 10 + (i < digits.size() ? digits[i] - '0' : 0);
+  if (digits.size() > kDigits && digits[kDigits] >= '5') ++mantissa;
+  int64_t power = first_power - (kDigits - 1);
+  if (mantissa == 10000000) {
+    mantissa = 1000000;
+    ++power;
+  }
+  return {mantissa, power};
+}
+
+}  // namespace
+
+std::string NumberForm(float value) {
+  if (value == 0.0f) return " 0";
+  if (std::isnan(value)) return std::string(std::signbit(value) ? "-" : " ") + "NAN";
+  if (std::isinf(value)) return std::string(std::signbit(value) ? "-" : " ") + "INF";
+  std::string digits;
+  int first_power = 0;  // power of ten of the first digit
+  ExactDigits(std::fabs(static_cast<double>(value)), digits, first_power);
+  return FormOfDigits(std::signbit(value), digits, first_power);
+}
+
+std::string NumberFormOfQuotient(int64_t numerator, int64_t denominator) {
+  if (numerator == 0 || denominator == 0) return " 0";
+  const bool negative = (numerator < 0) != (denominator < 0);
+  std::string digits;
+  int first_power = 0;
+  QuotientDigits(numerator < 0 ? 0 - static_cast<uint64_t>(numerator) : numerator,
+                 denominator < 0 ? 0 - static_cast<uint64_t>(denominator) : denominator, digits,
+                 first_power);
   return FormOfDigits(negative, digits, first_power);
+}
+
+bool NearQuotient(const TypedDecimal& typed, int64_t numerator, int64_t denominator) {
+  if (denominator == 0) return false;
+  const bool negative = (numerator < 0) != (denominator < 0);
+  if (numerator == 0 || typed.digits.empty()) return numerator == 0 && typed.digits.empty();
+  if (typed.negative != negative) return false;
+  std::string digits;
+  int first_power = 0;
+  QuotientDigits(numerator < 0 ? 0 - static_cast<uint64_t>(numerator) : numerator,
+                 denominator < 0 ? 0 - static_cast<uint64_t>(denominator) : denominator, digits,
+                 first_power);
+  const Rounded exact = RoundedToSeven(digits, first_power);
+  const Rounded entry =
+      RoundedToSeven(typed.digits, typed.power + static_cast<int64_t>(typed.digits.size()) - 1);
+  // Seven-digit values a decade or more apart are never within one unit.
+  if (entry.power > exact.power + 1 || entry.power < exact.power - 1) return false;
+  const int64_t low = std::min(entry.power, exact.power);
+  const int64_t a = entry.mantissa * (entry.power > low ? 10 : 1);
+  const int64_t b = exact.mantissa * (exact.power > low ? 10 : 1);
+  const int64_t unit = exact.power > low ? 10 : 1;
+  return a - b <= unit && b - a <= unit;
 }
 
 }  // namespace quorvane::console

@@ -31,6 +31,18 @@ std::string NumberForm(float value);
 // The same form of the exact quotient numerator / denominator, rounded once (the
 // denominator not 0, its magnitude below 10^18).
 std::string NumberFormOfQuotient(int64_t numerator, int64_t denominator);
+
+// A number as the player typed it, exactly: +-digits * 10^power, `digits` its
+// significant digits (none for 0; the first 18 kept, more than rounding to seven needs).
+struct TypedDecimal {
+  bool negative = false;
+  std::string digits;
+  int64_t power = 0;
+};
+// Whether the typed number and the exact quotient numerator / denominator, each
+// rounded to seven significant digits, lie at most one unit of the quotient's seventh
+// digit apart (the denominator not 0, magnitudes below 10^18).
+bool NearQuotient(const TypedDecimal& typed, int64_t numerator, int64_t denominator);
 Text UpperCase(std::string_view text);
 
 // What a test or a host may read back of the screen.

@@ -33,15 +33,17 @@ const Level kLevelTable[] = {
 };
 
 // The stored answer itself, or, where the quotients are rounded, any entry that the
-// game would print as it prints the stored answer or as the exact fourth term
-// rounded once to its seven digits.
-bool RightAnswer(const Level& level, float typed, float answer, float a, float d) {
+// game would print as it prints the stored answer or the exact fourth term, or that
+// as typed, to seven digits, lies within one unit of the exact fourth term's seventh.
+bool RightAnswer(const Level& level, float typed, const TypedDecimal& as_typed, float answer,
+                 float a, float d) {
   if (typed == answer) return true;
   if (level.divisor == nullptr) return false;
+  const int64_t divisor = level.divisor(static_cast<int64_t>(d));
   const std::string form = NumberForm(typed);
   return form == NumberForm(answer) ||
-         form ==
-             NumberFormOfQuotient(static_cast<int64_t>(a), level.divisor(static_cast<int64_t>(d)));
+         form == NumberFormOfQuotient(static_cast<int64_t>(a), divisor) ||
+         NearQuotient(as_typed, static_cast<int64_t>(a), divisor);
 }
 
 // One round; true when the typed answer was the fourth term.
@@ -83,8 +85,9 @@ bool SequenceRound(const Level& level, float round, const Text& player_name) {
   PrintNumber(third, false);
   PrintText(", ?", true);
   BreakCheck();
-  const float typed = LineInputNumber("What does ?=");
-  const bool right = RightAnswer(level, typed, answer, a, d);
+  TypedDecimal as_typed;
+  const float typed = LineInputNumber("What does ?=", &as_typed);
+  const bool right = RightAnswer(level, typed, as_typed, answer, a, d);
   bool correct = false;
   BreakCheck();
   if (right) {

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -527,52 +529,101 @@ TEST(Levels, WorkedExamplesShowTheirLineAndJudgeTheEntryExactly) {
   }
 }
 
-// a / n to `digits` significant digits as a plain decimal, rounded half up or cut
-// short, then moved `units` in its last place; long division in whole numbers.
-std::string DecimalText(int a, int n, int digits, bool rounded, int units = 0) {
+// (a / n) * 10^shift to `digits` significant digits as a plain decimal, rounded half up
+// or cut short, then moved `units` in its last place; long division in whole numbers.
+std::string DecimalText(int64_t a, int64_t n, int digits, bool rounded, int units = 0,
+                        int64_t shift = 0) {
   int64_t low = 1;
   for (int i = 1; i < digits; ++i) low *= 10;
-  int places = 0;  // digits after the point; every level-3 quotient is below 1000
+  int64_t places = -shift;  // digits after the point; every level-3 value is below 1000
   int64_t scale = 1;
   while (a * scale / n < low) {
     scale *= 10;
     ++places;
   }
+  EXPECT_GE(places, 0);
   int64_t m = a * scale / n;
   if (rounded && 2 * (a * scale % n) >= n) ++m;
   m += units;
   std::string text = std::to_string(m);
-  if (static_cast<int>(text.size()) <= places) text.insert(0, places + 1 - text.size(), '0');
-  text.insert(text.size() - places, ".");
+  const size_t after = static_cast<size_t>(places);
+  if (text.size() <= after) text.insert(0, after + 1 - text.size(), '0');
+  text.insert(text.size() - after, ".");
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();
   return text;
 }
 
-float EntryValue(const std::string& text) {
+console::NumberEntryResult Entry(const std::string& text) {
   const console::NumberEntryResult read = console::ReadNumberEntry(text);
   EXPECT_EQ(read.status, console::NumberEntryResult::Status::kGood) << text;
-  return read.value;
+  return read;
+}
+float EntryValue(const std::string& text) {
+  return Entry(text).value;
 }
 
-// The level-3 answer rule over all 150 pairs (a, d), each pair played as the third
-// level's rounds: entries that must be refused first (two units off either way in the
-// seventh digit of the exact answer; the exact answer cut short to seven digits and
-// to four, where that is not already one of the right forms), then the exact answer
-// rounded to seven digits (the exact decimal itself where it has no more), and in the
-// second round the game's printed form of its stored answer.
+struct Answer {
+  std::string text;
+  bool accepted;
+};
+
+// Plays level 3 with the pair (a, d) for each entry in turn, levels 1 and 2 answered
+// first, and checks the verdict on each: the refused ones, then two right ones a play.
+void PlayLevelThree(int a, int d, const std::vector<Answer>& answers) {
+  std::vector<Answer> refused, right;
+  for (const Answer& e : answers) (e.accepted ? right : refused).push_back(e);
+  for (size_t next = 0; next < right.size() || (next == 0 && !refused.empty()); next += 2) {
+    std::vector<Answer> entries = next == 0 ? refused : std::vector<Answer>{};
+    for (size_t i = next; i < right.size() && i < next + 2; ++i) entries.push_back(right[i]);
+    LevelsRun play;
+    const size_t first = 4;
+    const size_t last = first + entries.size() - 1;
+    play.typing = [&](const Round& r, size_t k) {
+      return k >= first && k <= last ? entries[k - first].text : Exactly(r.answer);
+    };
+    play.after = [&](size_t k) {
+      if (k + 1 >= first && k + 1 <= last) play.ForceNext(a, d);
+      if (k == last) play.run.host.Quit();
+    };
+    play.Play();
+    ASSERT_EQ(play.rounds.size(), last + 1);
+    int round_number = 1;
+    for (size_t k = first; k <= last; ++k) {
+      const Round& r = play.rounds[k];
+      const Answer& e = entries[k - first];
+      ASSERT_EQ(r.level, 3);
+      EXPECT_EQ(r.a, a);
+      EXPECT_EQ(r.d, d);
+      EXPECT_EQ(r.rows[3], "Remaining: " + std::to_string(round_number) + " /2");
+      EXPECT_EQ(r.rows[7], e.accepted ? "Password Accepted!" : "Invalid Password!")
+          << "typed " << e.text;
+      round_number += e.accepted;
+    }
+  }
+}
+
+// The level-3 answer rule over all 150 pairs (a, d), each entry played as a round of
+// the third level. Right: the exact answer a / d^3 rounded to seven digits, one unit
+// off either way, cut short to seven digits, typed long (ten and twelve digits), the
+// third term shown divided by d (rounded and cut to seven digits), and the game's
+// printed form of its stored answer. Refused: two units off either way, the exact
+// answer cut to four digits, and ten times the answer.
 TEST(Levels, LevelThreeAcceptsTheRightAnswerAsAPersonWritesIt) {
-  struct Entry {
-    std::string text;
-    bool accepted;
-  };
+  // The three entries where the third term shown is itself a unit high, so that
+  // dividing it by 3 lands two units above the exact answer.
+  const std::set<std::tuple<int, int, bool>> derived_refused = {
+      {13, 3, true}, {14, 3, true}, {14, 3, false}};
   int refused_before = 0;        // the rounded answer, under exact comparison
   int exact_refused_before = 0;  // an exact decimal of seven digits or fewer, likewise
-  int cut_short_accepted = 0;
+  int cut_short_printed = 0;     // the cut-short answer is the stored one's printed form
+  int derived_seen_refused = 0;
   for (int a = 1; a <= 15; ++a) {
     for (int d = 1; d <= 10; ++d) {
+      SCOPED_TRACE(std::to_string(a) + " / " + std::to_string(d) + "^3");
       const int n = d * d * d;
-      const float stored = Stepwise(3, static_cast<float>(a), static_cast<float>(d));
+      const float fa = static_cast<float>(a), fd = static_cast<float>(d);
+      const float stored = Stepwise(3, fa, fd);
       const std::string rounded = DecimalText(a, n, 7, true);
       std::string printed = console::NumberForm(stored);
       printed.erase(0, 1);  // the sign position
@@ -580,60 +631,67 @@ TEST(Levels, LevelThreeAcceptsTheRightAnswerAsAPersonWritesIt) {
         ++refused_before;
         if (DecimalText(a, n, 8, false) == rounded) ++exact_refused_before;
       }
-      std::vector<Entry> entries = {{DecimalText(a, n, 7, true, 2), false},
-                                    {DecimalText(a, n, 7, true, -2), false}};
-      for (int digits : {7, 4}) {
-        const std::string cut = DecimalText(a, n, digits, false);
-        const float value = EntryValue(cut);
-        if (value == EntryValue(rounded)) continue;
-        // Cut short, it may still be the stored answer's printed form.
-        const bool accepted = console::NumberForm(value) == console::NumberForm(stored);
-        cut_short_accepted += accepted;
-        entries.push_back({cut, accepted});
-      }
-      // Right answers last: the second ends the level.
-      std::stable_partition(entries.begin(), entries.end(),
-                            [](const Entry& e) { return !e.accepted; });
-      entries.push_back({rounded, true});
-      if (entries[entries.size() - 2].accepted) entries.pop_back();
-      entries.push_back({printed, true});
-      ASSERT_EQ(
-          std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.accepted; }),
-          2);
-
-      SCOPED_TRACE(std::to_string(a) + " / " + std::to_string(d) + "^3");
-      LevelsRun play;
-      const size_t first = 4;  // levels 1 and 2 answered
-      const size_t last = first + entries.size() - 1;
-      play.typing = [&](const Round& r, size_t k) {
-        return k >= first && k <= last ? entries[k - first].text : Exactly(r.answer);
+      std::vector<Answer> answers = {
+          {rounded, true},
+          {DecimalText(a, n, 7, true, 1), true},
+          {DecimalText(a, n, 7, true, -1), true},
+          {DecimalText(a, n, 10, true), true},
+          {DecimalText(a, n, 12, false), true},
+          {printed, true},
+          {DecimalText(a, n, 7, true, 2), false},
+          {DecimalText(a, n, 7, true, -2), false},
+          {DecimalText(10 * a, n, 7, true), false},
       };
-      play.after = [&](size_t k) {
-        if (k + 1 >= first && k + 1 <= last) play.ForceNext(a, d);
-        if (k == last) play.run.host.Quit();
-      };
-      play.Play();
-      ASSERT_EQ(play.rounds.size(), last + 1);
-      int round_number = 1;
-      for (size_t k = first; k <= last; ++k) {
-        const Round& r = play.rounds[k];
-        const Entry& e = entries[k - first];
-        ASSERT_EQ(r.level, 3);
-        EXPECT_EQ(r.a, a);
-        EXPECT_EQ(r.d, d);
-        EXPECT_EQ(r.rows[3], "Remaining: " + std::to_string(round_number) + " /2");
-        EXPECT_EQ(r.rows[7], e.accepted ? "Password Accepted!" : "Invalid Password!")
-            << "typed " << e.text;
-        round_number += e.accepted;
+      const std::string cut = DecimalText(a, n, 7, false);
+      if (cut != rounded) {
+        answers.push_back({cut, true});
+        cut_short_printed += console::NumberForm(EntryValue(cut)) == console::NumberForm(stored);
       }
+      const std::string four = DecimalText(a, n, 4, false);
+      if (EntryValue(four) != EntryValue(rounded)) answers.push_back({four, false});
+      // The third term as shown, divided by d.
+      const float third = (fa / fd) / fd;
+      const console::TypedDecimal shown = Entry(console::NumberForm(third)).typed;
+      for (const bool round_it : {true, false}) {
+        const bool refused = derived_refused.count({a, d, round_it}) > 0;
+        derived_seen_refused += refused;
+        answers.push_back(
+            {DecimalText(std::stoll(shown.digits), d, 7, round_it, 0, shown.power), !refused});
+      }
+      PlayLevelThree(a, d, answers);
     }
   }
   // The figures the rule is written down with.
   EXPECT_EQ(refused_before, 57);
   EXPECT_EQ(exact_refused_before, 12);
   // 6 / 9^3, 10 / 6^3, 12 / 9^3 and 15 / 3^3, whose stored answer prints one unit
-  // below the rounded one: cut short, they are its printed form.
-  EXPECT_EQ(cut_short_accepted, 4);
+  // below the rounded one.
+  EXPECT_EQ(cut_short_printed, 4);
+  EXPECT_EQ(derived_seen_refused, 3);
+}
+
+// The near-answer rule on the player's own digits, not on their single-precision value.
+TEST(Levels, LevelThreeReadsTheTypedDigitsExactly) {
+  struct Case {
+    int a, d;
+    std::string typed;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {8, 6, "0.03703703", true},     // .2222222 / 6, cut short
+      {8, 6, "0.03703704", true},     // the exact 8 / 216 rounded
+      {8, 6, "0.03703702", false},    // two units below
+      {8, 6, ".037", false},          // a shorter approximation
+      {15, 3, "0.5555557", true},     // 1.666667 / 3, rounded
+      {13, 7, "0.0379008746", true},  // as a game number it prints a unit above both forms
+      {15, 6, "0.0694444444", true}, {15, 6, "6.944444E-2", true},  // the same in exponent form
+      {15, 6, "-.06944444", false},                                 // the wrong sign
+      {1, 3, "&H0", false},                                         // not near at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    PlayLevelThree(c.a, c.d, {{c.typed, c.accepted}});
+  }
 }
 
 }  // namespace

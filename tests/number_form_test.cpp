@@ -148,4 +148,38 @@ TEST(NumberForm, ReadsBackThroughTheNumberRules) {
   EXPECT_GT(checked, 400000);
 }
 
+// Both sides rounded to seven digits, then at most one unit of the quotient's seventh
+// digit apart, across a decade's edge too.
+TEST(NumberForm, TellsATypedNumberNearAQuotient) {
+  struct Case {
+    const char* typed;
+    int64_t numerator, denominator;
+    bool near;
+  };
+  const Case cases[] = {
+      {".001", 1, 1000, true},
+      {"9.999995E-4", 1, 1000, true},  // rounds up to the quotient itself
+      {"9.99999E-4", 1, 1000, true},   // one unit of 1.000000E-3 below
+      {"9.999989E-4", 1, 1000, false},
+      {"1.000001E-3", 1, 1000, true},
+      {"1.000002E-3", 1, 1000, false},
+      {"9.99999", 10, 1, true},  // a unit of 10.00000 below it
+      {"9.999989", 10, 1, false},
+      {"10.00001", 10, 1, true},
+      {".037037045", 1, 27, true},   // rounds to .03703705, a unit above .03703704
+      {".037037055", 1, 27, false},  // rounds to .03703706
+      {"-.03703704", -1, 27, true},
+      {".03703704", -1, 27, false},
+      {"0", 0, 5, true},
+      {"0", 1, 5, false},
+      {"&H7FFF", 32767, 1, true},
+  };
+  for (const Case& c : cases) {
+    const auto read = quorvane::console::ReadNumberEntry(c.typed);
+    ASSERT_EQ(read.status, quorvane::console::NumberEntryResult::Status::kGood) << c.typed;
+    EXPECT_EQ(quorvane::console::NearQuotient(read.typed, c.numerator, c.denominator), c.near)
+        << c.typed << " against " << c.numerator << " / " << c.denominator;
+  }
+}
+
 }  // namespace
