@@ -89,6 +89,23 @@ void DrawCircle(float x, float y, float radius, int colour) {
   }
 }
 
+void TellTrailHead(float x, float y, char heading, const TrailField& field) {
+  ConsoleCore& c = Core();
+  c.trail_told = true;
+  const host::TrailHead head{
+      PixelCoordinate(x),           PixelCoordinate(y),         heading,
+      PixelCoordinate(field.left),  PixelCoordinate(field.top), PixelCoordinate(field.right),
+      PixelCoordinate(field.bottom)};
+  c.host->TrailStep(head, c.pixels.data(), c.width, c.height);
+}
+
+void TellTrailEnded() {
+  ConsoleCore& c = Core();
+  if (!c.trail_told) return;
+  c.trail_told = false;
+  c.host->TrailEnded();
+}
+
 void EnableArrowKey(int key_number) {
   ConsoleCore& c = Core();
   bool any = false;
@@ -131,7 +148,7 @@ namespace detail {
 void CollectAndDispatch() {
   ConsoleCore& c = Core();
   // A break lifts a pause here and waits for the next BreakCheck, which ends the run.
-  auto collect = [&c] {
+  auto collect = [] {
     if (Collect()) {
       SetPaused(false);
       g_press_signal.store(true);

@@ -24,6 +24,7 @@ void WriteMessage(std::string_view text) {
 }
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
+  TellTrailEnded();
   EndEntryInProgress();
   FlushOutputLine();
   SetScreenMode(ScreenMode::kNone);
@@ -112,6 +113,7 @@ void EndEntryInProgress() {
 void AbortProgram(std::string_view message) {
   ConsoleCore& c = Core();
   c.run_ending.store(true);
+  TellTrailEnded();  // the message and its key wait are not the bonus game's
   EndEntryInProgress();
   if (message == kBreakMessage) {
     c.keys.Clear();

@@ -92,6 +92,8 @@ struct ConsoleState {
   // takes the entry's cursor off the screen and hands what was typed to the redirected
   // output, so the transcript holds what the screen shows.
   std::function<void()> end_entry;
+  // The host has been told of the bonus game's steps and not yet of its end.
+  bool trail_told = false;
 };
 
 // The console's state for the run. There is one for the whole process: a host may still

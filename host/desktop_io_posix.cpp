@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,18 @@ void PrepareStandardStreams() {
     }
   }
   signal(SIGPIPE, SIG_IGN);  // a closed output pipe shows up as a failed write
+}
+
+void ReportError(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+}
+
+std::string ErrorBoxText() {
+  return "";  // a POSIX program always has its standard error
 }
 
 uint64_t MonotonicNanos() {

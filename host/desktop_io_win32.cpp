@@ -7,7 +7,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -270,6 +274,55 @@ void PrepareStandardStreams() {
   // Nothing to do: a missing standard handle stays missing (no later handle takes its
   // place, as a POSIX descriptor number would), and a closed pipe makes a write fail
   // without ending the process.
+}
+
+namespace {
+
+// The lines said with no standard error to say them on: the C runtime's stream has no
+// descriptor then and drops them, so they are kept here, under a small lock.
+std::mutex g_error_mutex;
+std::string g_error_lines;
+bool g_error_box_armed = false;
+
+void ShowErrorBox() {
+  const std::string text = ErrorBoxText();
+  if (text.empty()) return;
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  MessageBoxW(nullptr, wide.c_str(), L"Quorvane", MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+void ReportError(const char* format, ...) {
+  char buffer[1024];
+  std::va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  std::string line(buffer, length < 0 ? 0 : std::min<size_t>(length, sizeof buffer - 1));
+  line += '\n';
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (IsUsable(error)) {
+    DWORD written = 0;
+    WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(g_error_mutex);
+  g_error_lines += line;
+  if (!g_error_box_armed) {
+    g_error_box_armed = true;
+    std::atexit(ShowErrorBox);
+  }
+}
+
+std::string ErrorBoxText() {
+  std::lock_guard<std::mutex> lock(g_error_mutex);
+  std::string text = g_error_lines;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 uint64_t MonotonicNanos() {

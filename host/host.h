@@ -56,6 +56,19 @@ struct Tone {
 };
 inline constexpr Tone kBeepTone{800, 120};
 
+// Where the light trail's head stands, told once a step of the bonus game: its pixel, its
+// heading ('N' up the screen, 'S' down, 'L' left, 'R' right) and the field's edges, the
+// last column and row the head can reach on each side.
+struct TrailHead {
+  int x = 0;
+  int y = 0;
+  char heading = 'R';
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
 // The largest frame width or height any host shows; Present ignores a larger frame.
 inline constexpr int kLargestFrameSide = 2048;
 
@@ -140,6 +153,16 @@ class Host {
   // Game thread, never blocks. The game trapped the keypad's arrow keys: the bonus game
   // runs from now until the run's end.
   virtual void ArrowKeysTrapped() {}
+
+  // Game thread, never blocks. A step of the bonus game begins its delay: the head has
+  // moved (or not) and its pixel is not lit yet. `pixels` is the frame as it stands
+  // (width x height colour numbers), valid during the call only. A host that guides the
+  // player by ear reads what lies ahead there; others ignore it.
+  virtual void TrailStep(const TrailHead& /*head*/, const uint8_t* /*pixels*/, int /*width*/,
+                         int /*height*/) {}
+  // Game thread, never blocks. The bonus game is over (the crash, a break, a quit): no
+  // more steps come this run.
+  virtual void TrailEnded() {}
 };
 
 }  // namespace quorvane::host

@@ -63,6 +63,15 @@ void HeadlessHost::Present(const uint8_t* pixels, int width, int height, int fir
   released_ = false;  // a frame after ReleaseDisplay takes the display again
 }
 
+void HeadlessHost::TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) {
+  ToldStep step{head, -1, now_};
+  if (pixels && head.x >= 0 && head.y >= 0 && head.x < width && head.y < height) {
+    step.lit_under_head = pixels[static_cast<size_t>(head.y) * width + head.x];
+  }
+  trail_steps_.push_back(step);
+  if (on_trail_step) on_trail_step(head, pixels, width, height);
+}
+
 void HeadlessHost::ReleaseDisplay() {
   released_ = true;
   frame_at_release_ = frame_;

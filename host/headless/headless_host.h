@@ -77,6 +77,20 @@ class HeadlessHost final : public Host {
   }
   void PauseChanged(bool paused) override { notices_.push_back(paused ? "paused" : "going on"); }
   void ArrowKeysTrapped() override { notices_.push_back("arrows trapped"); }
+  void TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) override;
+  void TrailEnded() override { ++trail_ended_; }
+
+  // The bonus game's steps as told, each with its pixel of the frame lit or not then, and
+  // how often its end was told.
+  struct ToldStep {
+    TrailHead head;
+    int lit_under_head = -1;  // the colour at the head's pixel when told
+    uint64_t at_ns = 0;
+  };
+  const std::vector<ToldStep>& trail_steps() const { return trail_steps_; }
+  int trail_ended() const { return trail_ended_; }
+  // Called at each told step with the frame as it stands, on the game thread.
+  std::function<void(const TrailHead&, const uint8_t*, int, int)> on_trail_step;
 
  private:
   void DeliverDue();
@@ -99,6 +113,8 @@ class HeadlessHost final : public Host {
   std::vector<uint8_t> frame_;
   std::vector<uint8_t> frame_at_release_;
   int frame_width_ = 0;
+  std::vector<ToldStep> trail_steps_;
+  int trail_ended_ = 0;
 };
 
 // The time of day a count of hundredths of a second since midnight stands for (any

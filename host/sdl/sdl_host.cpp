@@ -21,6 +21,7 @@
 #include "host/sdl/sdl_controller.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_platform.h"
+#include "host/sdl/sdl_sound_guide.h"
 #include "host/sdl/sdl_video.h"
 
 namespace quorvane::host {
@@ -28,10 +29,10 @@ namespace {
 
 // The one line a run without a display leaves, naming the program as it was started.
 void SayNoDisplay(const char* why) {
-  std::fprintf(stderr,
-               "quorvane: no usable display (%s); to run without a screen use a virtual "
-               "display, e.g. xvfb-run %s\n",
-               why, platform::ProgramName());
+  ReportError(
+      "quorvane: no usable display (%s); to run without a screen use a virtual display, e.g. "
+      "xvfb-run %s",
+      why, platform::ProgramName());
 }
 
 constexpr auto kGameGrace = std::chrono::milliseconds(500);
@@ -130,7 +131,11 @@ class SdlHost final : public Host {
   }
   void Wake() override { waiter_.Wake(); }
   void Beep() override {
-    beep_requested_.store(true);
+    if (guide_.is_open()) {
+      guide_.Beep();
+    } else {
+      beep_requested_.store(true);
+    }
     WakeMain();
   }
   bool InputRedirected() override { return input_redirected_; }
@@ -144,10 +149,23 @@ class SdlHost final : public Host {
   // The event thread: the first cursor arrow the trail ignores says how to steer.
   void CursorArrowsIgnored() override {
     if (arrows_hint_given_.exchange(true)) return;
-    std::fputs(
+    ReportError(
         "quorvane: the cursor arrows do not steer; use the numeric keypad's 8, 4, 6 "
-        "and 2, or start the game with --arrow-keys\n",
-        stderr);
+        "and 2, or start the game with --arrow-keys");
+  }
+
+  // The sound guide, when the player chose it: each step's cue from what lies around the
+  // head; the pause and the end of the bonus game silence it.
+  void TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) override {
+    if (!guide_.is_open()) return;
+    if (guide_.Cue(guide_steps_.Step(head, pixels, width, height))) WakeMain();
+  }
+  void TrailEnded() override {
+    guide_steps_.Reset();
+    if (guide_.Silence()) WakeMain();
+  }
+  void PauseChanged(bool paused) override {
+    if (paused && guide_.Silence()) WakeMain();  // the next step after it sounds again
   }
 
   // Any thread, once, the display being gone: lets the game end as for a quit, for
@@ -200,6 +218,8 @@ class SdlHost final : public Host {
   // Main thread only.
   Display display_;
   Beeper beeper_;
+  GuideSpeaker guide_;      // opened before the game thread starts, closed after it ends
+  SoundGuide guide_steps_;  // game thread
   KeyTranslator keys_;
   ControllerInput controllers_;
   SDL_Scancode alt_enter_key_ = SDL_SCANCODE_UNKNOWN;
@@ -273,6 +293,7 @@ void SdlHost::TakeGameThreadWork() {
   display_.SetVisible(wanted);
   if (beep_requested_.exchange(false)) beeper_.Play();
   beeper_.PauseWhenDone();
+  guide_.Update(host::MonotonicNanos());
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -353,9 +374,15 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     return 1;
   }
   platform::WatchWindow(display_.window());
-  beeper_.Open();
   controllers_.Open();
   SDL_StartTextInput();
+  // Sound last: SDL's audio thread reads SDL's hints as it starts, which the controllers'
+  // opening writes.
+  if (options.sound_guide && !guide_.Open(&error)) {
+    ReportError("quorvane: the sound guide has no sound device (%s); the game plays without it",
+                error.c_str());
+  }
+  if (!guide_.is_open()) beeper_.Open();
 
   std::thread game_thread;
   g_running_host.store(this);
@@ -366,7 +393,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       try {
         game(*this);
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvane: the game stopped: %s\n", e.what());
+        ReportError("quorvane: the game stopped: %s", e.what());
         status = 1;
       }
       {
@@ -380,7 +407,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     game_thread_id_ = game_thread.get_id();
   } catch (const std::system_error& e) {
     g_running_host.store(nullptr);
-    std::fprintf(stderr, "quorvane: cannot start the game's thread: %s\n", e.what());
+    ReportError("quorvane: cannot start the game's thread: %s", e.what());
     return 1;
   }
 
@@ -399,7 +426,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       sleep_ns = display_.RefreshLeft(now);
       frames_need_no_wake = sleep_ns > 0;
     }
-    const uint64_t beep_at = beeper_.check_at_ns();
+    const uint64_t beep_at = std::min(beeper_.check_at_ns(), guide_.check_at_ns());
     if (beep_at != kNoDeadline) {
       const int64_t beep_ns = beep_at > now ? static_cast<int64_t>(beep_at - now) : 0;
       sleep_ns = sleep_ns < 0 ? beep_ns : std::min(sleep_ns, beep_ns);
@@ -457,7 +484,7 @@ void EndForLostDisplay(const char* why) {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
   if (SdlHost* host = g_running_host.load()) host->LetGameEndWithoutDisplay();
-  std::fprintf(stderr, "quorvane: the display went away (%s)\n", why);
+  ReportError("quorvane: the display went away (%s)", why);
   std::fflush(stderr);
   std::_Exit(1);
 }
@@ -476,7 +503,7 @@ int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options
     SdlHost host;
     std::string error;
     if (!host.Ready(&error)) {
-      std::fprintf(stderr, "quorvane: cannot start: %s\n", error.c_str());
+      ReportError("quorvane: cannot start: %s", error.c_str());
       return 1;
     }
     if (!platform::ChooseVideoDrivers(&error)) {
@@ -489,7 +516,7 @@ int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options
       return 1;
     }
     if (!quit_requests.Start([&host] { host.OnQuitSignal(); })) {
-      std::fprintf(stderr, "quorvane: cannot start: no thread for the quit signals\n");
+      ReportError("quorvane: cannot start: no thread for the quit signals");
       SDL_Quit();
       return 1;
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sound_guide.h"
 #include "host/web/web_keys.h"
 #include "pc/palette.h"
 
@@ -44,6 +45,22 @@ struct PageFrame {
   int32_t end_row = 0;
   int32_t visible = 0;  // 0 once the display has been given back
   int32_t pixels = 0;   // address of the width x height colour numbers
+};
+
+// The page's sound-guide setting; any thread.
+std::atomic<bool> g_sound_guide{false};
+
+// What the page reads of the sound guide after taking it, through the module's memory.
+struct PageGuide {
+  int32_t steps = 0;   // the bonus game's steps told this run
+  int32_t active = 0;  // 1 while the guide sounds: not paused, not over
+  int32_t turns = 0;   // the turns so far: each clicks once
+  int32_t turn = 0;    // the last one: -1 left, 1 right, 2 back
+  int32_t ahead = 0;
+  float pitch_hz = 0;
+  float pulses_per_second = 0;
+  float left_level = 0;
+  float right_level = 0;
 };
 
 #ifndef __EMSCRIPTEN_PTHREADS__
@@ -96,6 +113,8 @@ class WebHost final : public Host {
   }
   void PauseChanged(bool paused) override;
   void ArrowKeysTrapped() override;
+  void TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) override;
+  void TrailEnded() override;
   // The page keeps the last picture on its canvas by itself: the run ends at once.
   bool KeepsLastPicture() override { return true; }
 
@@ -110,6 +129,7 @@ class WebHost final : public Host {
     return line_entry_.load();
   }
   const PageFrame* TakeFrame(bool watching);
+  const PageGuide* TakeGuide();
   // The page took the beep, or the hint's notice: the next one notifies again.
   void TookBeep() { beep_notified_.store(false); }
   void TookCursorArrowsIgnored() { arrows_notified_.store(false); }
@@ -139,6 +159,7 @@ class WebHost final : public Host {
   std::atomic<bool> line_entry_number_{false};
   std::atomic<bool> beep_notified_{false};
   std::atomic<bool> arrows_notified_{false};
+  std::atomic<bool> guide_notified_{false};
   std::atomic<double> last_change_ms_{0.0};
 
   // Game thread only: whether the display is wanted, as last said.
@@ -165,6 +186,13 @@ class WebHost final : public Host {
   std::string page_transcript_;  // page thread: the lines it took last
 
   std::string ended_;  // the failure told to the page; kept for the page to read
+
+  // The sound guide: each step's cue, computed here, for the page's audio graph.
+  SoundGuide guide_steps_;  // game thread
+  RowLock guide_lock_;
+  PageGuide guide_;       // under the lock
+  PageGuide page_guide_;  // page thread: the cue it took last
+  void SetGuideActive(bool active);
 };
 
 void WebHost::Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) {
@@ -317,8 +345,50 @@ void WebHost::LineEntryActive(bool active, bool number) {
   NotifyOnce(line_entry_notified_, "quorvaneLineEntryChanged");
 }
 
+void WebHost::TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) {
+  if (!g_sound_guide.load(std::memory_order_relaxed)) return;
+  const GuideCue cue = guide_steps_.Step(head, pixels, width, height);
+  {
+    std::lock_guard<RowLock> hold(guide_lock_);
+    ++guide_.steps;
+    guide_.active = 1;
+    if (cue.turn != GuideTurn::kNone) {
+      ++guide_.turns;
+      guide_.turn = cue.turn == GuideTurn::kLeft ? -1 : cue.turn == GuideTurn::kRight ? 1 : 2;
+    }
+    guide_.ahead = cue.ahead;
+    guide_.pitch_hz = static_cast<float>(cue.pitch_hz);
+    guide_.pulses_per_second = static_cast<float>(cue.pulses_per_second);
+    guide_.left_level = static_cast<float>(cue.left_level);
+    guide_.right_level = static_cast<float>(cue.right_level);
+  }
+  NotifyOnce(guide_notified_, "quorvaneGuide");
+}
+
+void WebHost::TrailEnded() {
+  guide_steps_.Reset();
+  SetGuideActive(false);
+}
+
+void WebHost::SetGuideActive(bool active) {
+  {
+    std::lock_guard<RowLock> hold(guide_lock_);
+    if (guide_.active == (active ? 1 : 0)) return;
+    guide_.active = active ? 1 : 0;
+  }
+  NotifyOnce(guide_notified_, "quorvaneGuide");
+}
+
+const PageGuide* WebHost::TakeGuide() {
+  guide_notified_.store(false);  // before taking, so a later step notifies again
+  std::lock_guard<RowLock> hold(guide_lock_);
+  page_guide_ = guide_;
+  return &page_guide_;
+}
+
 // Human paced, and in order: each reaches the page as a call of its own.
 void WebHost::PauseChanged(bool paused) {
+  if (paused) SetGuideActive(false);  // the next step after the pause sounds again
   MAIN_THREAD_ASYNC_EM_ASM(
       {
         if (Module.quorvanePaused) Module.quorvanePaused($0 != 0);
@@ -455,6 +525,35 @@ EMSCRIPTEN_KEEPALIVE int quorvane_beep_hertz() {
 }
 EMSCRIPTEN_KEEPALIVE int quorvane_beep_ms() {
   return quorvane::host::kBeepTone.milliseconds;
+}
+
+// The sound guide, the page's setting: each step of the bonus game then gives the page
+// its cue. Any time; it holds for the next run too.
+EMSCRIPTEN_KEEPALIVE void quorvane_set_sound_guide(int on) {
+  quorvane::host::g_sound_guide.store(on != 0);
+}
+
+// The guide's cue as it stands (steps, active, turns, turn, ahead, then pitch, pulses and
+// the two side levels as floats), in answer to the page's notice; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const void* quorvane_take_guide() {
+  quorvane::host::WebHost* host = g_host.load();
+  return host ? host->TakeGuide() : nullptr;
+}
+
+// The guide's sounds, as the desktop plays them: the side hum's and the click's pitch, the
+// click's length in ms, and the levels of the tone, the hum and the click.
+EMSCRIPTEN_KEEPALIVE const float* quorvane_guide_sounds() {
+  namespace guide = quorvane::host::guide;
+  static const float sounds[] = {
+      static_cast<float>(guide::kSideHz),    static_cast<float>(guide::kClickHz),
+      static_cast<float>(guide::kClickMs),   static_cast<float>(guide::kToneLevel),
+      static_cast<float>(guide::kSideLevel), static_cast<float>(guide::kClickLevel)};
+  return sounds;
+}
+
+// The pitch that says `ahead` free steps lie straight on: what a listener goes by.
+EMSCRIPTEN_KEEPALIVE double quorvane_guide_pitch(int ahead) {
+  return quorvane::host::GuidePitch(ahead);
 }
 
 // The frame as it stands, with the rows changed since the last call. `watching`: 1

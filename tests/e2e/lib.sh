@@ -269,3 +269,31 @@ colour_count() {
   drive convert "$WORK/shot.png" -crop "$2" +repage "$WORK/box.txt"
   COUNT=$(grep -c "$1" "$WORK/box.txt" || true)
 }
+
+# --- Added for the Windows cases that start the game as a player does (through start, a
+# shortcut or a .cmd), with no output of the game's to read.
+
+# wait_title: waits for the game's window and for the title's light-green letters on it.
+wait_title() {
+  local id=""
+  for _ in $(seq 200); do
+    find_windows --onlyvisible
+    id=${WINDOWS%%$'\n'*}
+    if [ -n "$id" ]; then
+      screenshot
+      convert "$WORK/shot.png" -format %c histogram:info:- 2>/dev/null | grep -qi '#55FF55' &&
+        { WINDOW=$id; return 0; }
+    fi
+    sleep 0.1
+  done
+  fail "no title on the screen"
+}
+
+# wait_game_gone PATTERN: waits until no process whose command line matches PATTERN is left.
+wait_game_gone() {
+  for _ in $(seq 100); do
+    pgrep -f "$1" >/dev/null || return 0
+    sleep 0.1
+  done
+  fail "the game's process stayed after its end: $(pgrep -af "$1")"
+}

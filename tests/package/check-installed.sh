@@ -37,12 +37,16 @@ check_installed() {
 
   local entry="$prefix/share/applications/quorvane.desktop"
   check_desktop_entry "$entry"
-  # The menu's second action: the game with the cursor arrows steering.
-  grep -qx "Actions=arrow-keys;" "$entry" || fail "the desktop entry lists no arrow-keys action"
-  sed -n '/^\[Desktop Action arrow-keys\]$/,/^\[/p' "$entry" >"$WORK/action"
-  grep -qx "Name=Play with the arrow keys" "$WORK/action" &&
-    grep -qx "Exec=quorvane --arrow-keys" "$WORK/action" ||
-    fail "the arrow-keys action is not 'Play with the arrow keys', quorvane --arrow-keys"
+  # The menu's actions: the game with the cursor arrows steering, and with the sound guide.
+  grep -qx "Actions=arrow-keys;sound-guide;" "$entry" || fail "the desktop entry's actions are not arrow-keys and sound-guide"
+  local action name option
+  for action in "arrow-keys|Play with the arrow keys" "sound-guide|Play with the sound guide"; do
+    option=${action%%|*}
+    name=${action#*|}
+    sed -n "/^\[Desktop Action $option\]\$/,/^\[/p" "$entry" >"$WORK/action"
+    grep -qx "Name=$name" "$WORK/action" && grep -qx "Exec=quorvane --$option" "$WORK/action" ||
+      fail "the $option action is not '$name', quorvane --$option"
+  done
   appstreamcli validate --no-net "$prefix/share/metainfo/org.quorvane.Quorvane.metainfo.xml" ||
     fail "appstreamcli validate failed"
 

@@ -29,16 +29,21 @@ check() {
 }
 
 nl=$'\n'
-help="Usage: quorvane \[--arrow-keys\]${nl} +quorvane --help \| --version${nl}${nl}Quorvane is a small educational game: .*${nl} +--arrow-keys +the cursor arrows steer .*${nl}See the manual page quorvane\(6\)\."
-bad="quorvane: unexpected argument '%s': the only option of the game is --arrow-keys \(try --help\)"
+help="Usage: quorvane \[--arrow-keys\] \[--sound-guide\]${nl} +quorvane --help \| --version${nl}${nl}Quorvane is a small educational game: .*${nl} +--arrow-keys +the cursor arrows steer .*${nl} +--sound-guide +the light trail by ear: .*${nl}See the manual page quorvane\(6\)\."
+bad="quorvane: unexpected argument '%s': the game's options are --arrow-keys and --sound-guide \(try --help\)"
 check "--help" 0 "$help" ""
 check "--version" 0 "quorvane [0-9]+\.[0-9]+\.[0-9]+" ""
 # The option plays: with no display here, that is the no-display line and status 1.
-check "--arrow-keys" 1 "" "quorvane: no usable display \(.*\); .*"
+for options in "--arrow-keys" "--sound-guide" "--arrow-keys --sound-guide" "--sound-guide --arrow-keys"; do
+  check "$options" 1 "" "quorvane: no usable display \(.*\); .*"
+done
 # shellcheck disable=SC2059
 for case in "-h|-h" "--verbose|--verbose" "help|help" "--help --version|--version" \
             "--version x|x" "--|--" "--arrow-keys x|x" "--arrow-keys --arrow-keys|--arrow-keys" \
-            "--help --arrow-keys|--arrow-keys" "--arrow-keys --help|--help" "--arrow|--arrow"; do
+            "--help --arrow-keys|--arrow-keys" "--arrow-keys --help|--help" "--arrow|--arrow" \
+            "--sound-guide --sound-guide|--sound-guide" "--sound-guide x|x" \
+            "--arrow-keys --sound-guide --arrow-keys|--arrow-keys" "--version --sound-guide|--sound-guide" \
+            "--sound-guide --version|--version" "--sound|--sound"; do
   check "${case%%|*}" 2 "" "$(printf "$bad" "${case#*|}")"
 done
 # An empty argument is an argument too.

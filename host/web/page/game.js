@@ -101,6 +101,28 @@ export function setCursorArrowsSteer(on) {
   if (runtimeReady) module._quorvane_set_cursor_arrows_steer(on ? 1 : 0);
 }
 
+// The sound-guide setting, given as the arrow-keys one is; each step's cue as the
+// module computed it; the guide's sounds and its pitch for a way `ahead` pixels long.
+let guide = false;
+export function setSoundGuide(on) {
+  guide = on;
+  if (runtimeReady) module._quorvane_set_sound_guide(on ? 1 : 0);
+}
+export function takeGuide() {
+  const at = module._quorvane_take_guide();
+  if (!at) return null;
+  const i = at >> 2, words = module.HEAP32, floats = module.HEAPF32;
+  return { steps: words[i], active: words[i + 1] !== 0, turns: words[i + 2], turn: words[i + 3],
+           ahead: words[i + 4], pitch: floats[i + 5], pulses: floats[i + 6], left: floats[i + 7],
+           right: floats[i + 8] };
+}
+export function guideSounds() {
+  const at = module._quorvane_guide_sounds() >> 2;
+  const [sideHz, clickHz, clickMs, toneLevel, sideLevel, clickLevel] = module.HEAPF32.subarray(at, at + 6);
+  return { sideHz, clickHz, clickMs, toneLevel, sideLevel, clickLevel };
+}
+export const guidePitch = (ahead) => module._quorvane_guide_pitch(ahead);
+
 // The lines printed since the last take: records of "1" (the line stays open for an
 // entry) or "0", then the text, each ended by a newline.
 export const takeTranscript = () => module.UTF8ToString(module._quorvane_take_transcript());
@@ -114,7 +136,7 @@ let failWith = null;  // ends the run with a failure's one line
 
 // Loads the game's build, ready to run: `handlers` are frameReady(), beep(),
 // transcriptReady(), lineEntryChanged(), paused(on), arrowKeysTrapped(),
-// cursorArrowsIgnored(), and ended(failure) once, with '' for a run that ended as the
+// cursorArrowsIgnored(), guideReady(), and ended(failure) once, with '' for a run that ended as the
 // game ends it; progress(fraction) follows the download of the game's code, given its
 // size in bytes where the page knows it (a server that compresses names only the
 // compressed size): a promise of a map of file names to sizes.
@@ -172,6 +194,7 @@ export function load(handlers, progress, sizes = Promise.resolve({})) {
       handlers.beep();
     },
     quorvanePaused: handlers.paused,
+    quorvaneGuide: handlers.guideReady,
     quorvaneArrowKeysTrapped: handlers.arrowKeysTrapped,
     quorvaneCursorArrowsIgnored: () => {
       module._quorvane_took_cursor_arrows_ignored();
@@ -180,6 +203,7 @@ export function load(handlers, progress, sizes = Promise.resolve({})) {
     onRuntimeInitialized: () => {
       runtimeReady = true;
       setCursorArrowsSteer(steer);
+      setSoundGuide(guide);
     },
     onAbort: (what) => failed(what || 'the module aborted'),
     quorvaneTranscriptReady: handlers.transcriptReady,

@@ -9,6 +9,7 @@ import * as live from './live.js';
 import * as audio from './audio.js';
 import * as gamepad from './gamepad.js';
 import * as cover from './cover.js';
+import * as guide from './guide.js';
 
 // What tests and the benchmarks read.
 window.quorvane = {
@@ -25,6 +26,7 @@ window.quorvane = {
   get tones() { return audio.stats.tones; },
   get mostTonesAtOnce() { return audio.stats.mostAtOnce; },
   get paused() { return controls.isPaused(); },
+  get guide() { return guide.view(); },
   lastChangeAt: game.lastChangeAt,
   frame: picture.frameRead,
   picture: picture.pictureRead,
@@ -42,6 +44,7 @@ keys.listen();
 touch.listen();
 controls.listen();
 gamepad.listen();
+guide.listen();
 // Laid out: the picture and the controls are shown where they stay.
 document.body.classList.remove('laying-out');
 
@@ -59,7 +62,11 @@ const ready = game.load({
   transcriptReady: live.transcriptReady,
   lineEntryChanged: touch.lineEntryChanged,
   paused: controls.pauseChanged,
-  arrowKeysTrapped: keys.arrowKeysTrapped,
+  arrowKeysTrapped: () => {
+    keys.arrowKeysTrapped();
+    guide.trailStarts();
+  },
+  guideReady: guide.guideReady,
   cursorArrowsIgnored: controls.cursorArrowsIgnored,
   ended: (failure) => {
     cover.hide();
