@@ -48,7 +48,7 @@ rm -rf "$drive_c/games" "$drive_c/quorvane start"
 # A bad argument through start: the box, its text, and the end once it is closed.
 WINEDEBUG=+msgbox "$wine_run" start /unix "$exe" --bogus </dev/null >/dev/null 2>"$WORK/err" &
 GAME_PID=$!
-want="quorvane: unexpected argument '--bogus': the only option of the game is --arrow-keys (try --help)"
+want="quorvane: unexpected argument '--bogus': the game's options are --arrow-keys and --sound-guide (try --help)"
 for _ in $(seq 200); do
   grep -qF "trace:msgbox:MSGBOX_OnInit L\"$want\"" "$WORK/err" && break
   sleep 0.1
