@@ -1,4 +1,5 @@
-// Quorvane: starts the console on the SDL host and runs the game on its own thread.
+// Quorvane: starts the console on the SDL host (or in the terminal) and runs the game on
+// its own thread.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,9 @@
 #include "game/play.h"
 #include "host/desktop_io.h"
 #include "host/sdl/sdl_host.h"
+#ifdef QUORVANE_TERMINAL
+#include "host/term/term_host.h"
+#endif
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "unknown"
@@ -15,7 +19,7 @@
 namespace {
 
 constexpr const char kHelp[] =
-    "Usage: quorvane [--arrow-keys] [--sound-guide]\n"
+    "Usage: quorvane [--arrow-keys] [--sound-guide] [--terminal] [--sixel]\n"
     "       quorvane --help | --version\n"
     "\n"
     "Quorvane is a small educational game: name the fourth term of number sequences\n"
@@ -26,12 +30,22 @@ constexpr const char kHelp[] =
     "                 8, 4, 6 and 2 do (for keyboards without a numeric keypad)\n"
     "  --sound-guide  the light trail by ear: a tone that rises as the way ahead closes,\n"
     "                 a hum in the ear on a side that is close, a click at each turn\n"
+    "  --terminal     play in this terminal, not in a window; without a display (over\n"
+    "                 ssh -t, on a text console) the game plays in the terminal anyway\n"
+    "  --sixel        in the terminal, draw the PC's pixels as sixel graphics where the\n"
+    "                 terminal has them\n"
     "  --help         show this summary\n"
     "  --version      show the version\n"
     "\n"
     "Keys: Ctrl+Pause/Break (or Ctrl+Scroll Lock) stops the game, Pause/Break (or\n"
     "Ctrl+Num Lock) pauses it until a key, Alt+Enter toggles full screen.\n"
-    "The exit status is 0 when the game ends, 1 when there is no display.\n"
+    "In a terminal: Ctrl+C stops the game (where the terminal has the kitty keyboard\n"
+    "protocol, Ctrl+Pause does and Ctrl+C is a key as any other), Ctrl+S or Pause pauses\n"
+    "it, and the cursor arrows steer the light trail (a terminal sends the keypad's\n"
+    "arrows as those), except where the kitty protocol tells them apart. The terminal\n"
+    "needs 80x30 cells (40x25 for the title).\n"
+    "The exit status is 0 when the game ends, 1 when there is no display, 2 for a\n"
+    "wrong argument or --terminal without a terminal.\n"
     "\n"
 #ifdef _WIN32
     "README.txt beside the program tells how to play.\n";
@@ -44,11 +58,13 @@ enum class Choice { kPlay, kAnswered, kRefused };
 struct Options {
   bool arrow_keys = false;
   bool sound_guide = false;
+  bool terminal = false;
+  bool sixel = false;
 };
 
 // The two questions every installed program answers, before any window opens, and the
-// player's two choices: that the cursor arrows steer, and the sound guide, each once, in
-// any order. Anything else is refused with status 2.
+// player's choices: that the cursor arrows steer, the sound guide, the terminal and its
+// sixel pictures, each once, in any order. Anything else is refused with status 2.
 Choice ReadArguments(int argc, char** argv, Options* options, int* status) {
   if (argc == 1) return Choice::kPlay;
   const auto is = [](const char* arg, const char* name) { return std::strcmp(arg, name) == 0; };
@@ -61,6 +77,8 @@ Choice ReadArguments(int argc, char** argv, Options* options, int* status) {
     for (int i = 1; i < argc && !unexpected; ++i) {
       bool* choice = is(argv[i], "--arrow-keys")    ? &options->arrow_keys
                      : is(argv[i], "--sound-guide") ? &options->sound_guide
+                     : is(argv[i], "--terminal")    ? &options->terminal
+                     : is(argv[i], "--sixel")       ? &options->sixel
                                                     : nullptr;
       if (!choice || *choice) unexpected = argv[i];
       if (choice) *choice = true;
@@ -69,8 +87,8 @@ Choice ReadArguments(int argc, char** argv, Options* options, int* status) {
   }
   if (unexpected) {
     quorvane::host::ReportError(
-        "quorvane: unexpected argument '%s': the game's options are --arrow-keys and "
-        "--sound-guide (try --help)",
+        "quorvane: unexpected argument '%s': the game's options are --arrow-keys, "
+        "--sound-guide, --terminal and --sixel (try --help)",
         unexpected);
     *status = 2;
     return Choice::kRefused;
@@ -92,8 +110,26 @@ int main(int argc, char** argv) {
   int status = 0;
   if (ReadArguments(argc, argv, &options, &status) != Choice::kPlay) return status;
   quorvane::console::SetCursorArrowsSteer(options.arrow_keys);
+  const auto play = [](quorvane::host::Host& host) { quorvane::game::PlayGame(host); };
+#ifdef QUORVANE_TERMINAL
+  if (options.terminal || options.sixel || quorvane::host::term::PlaysInTerminalByItself()) {
+    // The terminal host draws and reads keys; it has no sound of its own to guide with.
+    if (options.sound_guide) {
+      quorvane::host::ReportError(
+          "quorvane: the sound guide plays in the window only; in a terminal the game "
+          "plays without it");
+    }
+    quorvane::host::term::TermOptions terminal;
+    terminal.sixel = options.sixel;
+    return quorvane::host::term::RunInTerminal(play, terminal);
+  }
+#else
+  if (options.terminal || options.sixel) {
+    quorvane::host::ReportError("quorvane: this build has no terminal host");
+    return 2;
+  }
+#endif
   quorvane::host::SdlOptions sdl;
   sdl.sound_guide = options.sound_guide;
-  return quorvane::host::RunWithSdl(
-      [](quorvane::host::Host& host) { quorvane::game::PlayGame(host); }, sdl);
+  return quorvane::host::RunWithSdl(play, sdl);
 }

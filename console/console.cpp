@@ -181,6 +181,16 @@ void PresentIfDirty() {
   if (c.end_changed <= c.first_changed || c.mode == ScreenMode::kNone) return;
   c.host->Present(c.pixels.data(), c.width, c.height, c.first_changed, c.end_changed);
   c.first_changed = c.end_changed = 0;
+  host::TextScreen text;
+  text.columns = c.columns;
+  text.rows = c.rows;
+  text.characters = c.grid.data();
+  text.colours = c.grid_colour.data();
+  text.graphics = c.grid_graphics.data();
+  text.cursor_row = c.entry_cursor_row;
+  text.cursor_column = c.entry_cursor_column;
+  text.cursor_insert = c.entry_cursor_insert;
+  c.host->PresentText(text);
 }
 
 void HostWait(uint64_t deadline_ns, bool watch_input) {

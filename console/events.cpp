@@ -23,6 +23,7 @@ int PixelCoordinate(float v) {
 void Plot(ConsoleCore& c, int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= c.width || y >= c.height) return;
   c.pixels[static_cast<size_t>(y) * c.width + x] = static_cast<uint8_t>(colour);
+  c.grid_graphics[static_cast<size_t>(y / c.cell_height) * c.columns + x / 8] = 1;
   c.MarkChanged(y, y + 1);
 }
 

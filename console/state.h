@@ -58,8 +58,12 @@ struct ConsoleState {
   int cursor_row = 1, cursor_column = 1;
   int colour = 15;
   std::vector<uint8_t> pixels;
-  std::vector<uint8_t> grid;         // characters last drawn into each cell
-  std::vector<uint8_t> grid_colour;  // their colours
+  std::vector<uint8_t> grid;           // characters last drawn into each cell
+  std::vector<uint8_t> grid_colour;    // their colours
+  std::vector<uint8_t> grid_graphics;  // 1 where pixels were drawn over the cell's character
+  // The line entry's cursor as shown (row, column from 1; row 0 when hidden).
+  int entry_cursor_row = 0, entry_cursor_column = 0;
+  bool entry_cursor_insert = false;
   // The pixel rows written since the last Present: first_changed to end_changed - 1.
   int first_changed = 0, end_changed = 0;
   void MarkChanged(int first_row, int end_row) {

@@ -72,6 +72,21 @@ struct TrailHead {
 // The largest frame width or height any host shows; Present ignores a larger frame.
 inline constexpr int kLargestFrameSide = 2048;
 
+// The screen as text, for a host that shows text rather than pixels: the console's
+// grid of columns x rows cells, row by row. Valid only during the call that gives it.
+struct TextScreen {
+  int columns = 0, rows = 0;            // 0 x 0 when no screen mode is on
+  const uint8_t* characters = nullptr;  // code page 437, a blank for an empty cell
+  const uint8_t* colours = nullptr;     // the colour each character was drawn in
+  // Non-zero where pixels were drawn into the cell after its character: the cell shows
+  // graphics, read from the frame, not its character.
+  const uint8_t* graphics = nullptr;
+  // The line entry's cursor, from 1; 0 when none is shown. `insert` for the lower-half
+  // shape of insert mode, else it covers the whole cell.
+  int cursor_row = 0, cursor_column = 0;
+  bool cursor_insert = false;
+};
+
 // Implemented by each host.
 class Host {
  public:
@@ -91,6 +106,9 @@ class Host {
   // The host copies what changed; it is shown at the display's next refresh.
   virtual void Present(const uint8_t* pixels, int width, int height, int first_row,
                        int end_row) = 0;
+  // Game thread, never blocks. The same screen as text, given right after each Present
+  // (and for the same change). Hosts that show pixels ignore it.
+  virtual void PresentText(const TextScreen& /*screen*/) {}
   // Game thread, never blocks. The console has left its screen modes: give the
   // display back as it was found. Every frame presented before this call reaches the
   // screen first. A later Present takes the display again.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/key_table.h"
 #include "host/pc_keyboard.h"
 
 namespace quorvane::host {
@@ -104,6 +105,19 @@ void HeadlessHost::DeliverDue() {
   }
 }
 
+void HeadlessHost::PresentText(const TextScreen& screen) {
+  const size_t cells = static_cast<size_t>(screen.columns) * screen.rows;
+  text_.columns = screen.columns;
+  text_.rows = screen.rows;
+  text_.characters.assign(reinterpret_cast<const char*>(screen.characters), cells);
+  text_.colours.assign(screen.colours, screen.colours + cells);
+  text_.graphics.assign(screen.graphics, screen.graphics + cells);
+  text_.cursor_row = screen.cursor_row;
+  text_.cursor_column = screen.cursor_column;
+  text_.cursor_insert = screen.cursor_insert;
+  ++text_.presents;
+}
+
 void HeadlessHost::WaitUntil(uint64_t deadline_ns, bool watch_input) {
   if (on_wait) on_wait();
   DeliverDue();
@@ -135,25 +149,9 @@ long HeadlessHost::ReadInput(uint8_t* buffer, size_t n) {
 
 namespace {
 
-// The key of the PC keyboard map that types a character: the first in scan-code order
-// alone or with Shift, else with Ctrl; a scan code of 0 when no key of a US keyboard
-// types it.
+// The key of a US keyboard that types a character, as MapPcKey reports it.
 PcKey KeyTyping(uint8_t character) {
-  PhysicalKey key;
-  for (const bool ctrl : {false, true}) {
-    key.mods.ctrl = ctrl;
-    for (int scan = 1; scan < 0x80 && character != 0; ++scan) {
-      key.scan = static_cast<uint8_t>(scan);
-      for (const bool shift : {false, true}) {
-        key.mods.shift = shift && !ctrl;
-        const PcKey typed = MapPcKey(key);
-        if (typed.kind == PcKey::Kind::kOrdinary && typed.character == character) return typed;
-      }
-    }
-  }
-  PhysicalKey layout_only;  // a character only another layout types
-  layout_only.typed = character;
-  return MapPcKey(layout_only);
+  return MapPcKey(UsKeyTyping(character));
 }
 
 }  // namespace

@@ -45,6 +45,23 @@ class HeadlessHost final : public Host {
   // was when the display was given back: what the player saw last.
   const std::vector<uint8_t>& last_frame() const { return frame_; }
   const std::vector<uint8_t>& frame_at_release() const { return frame_at_release_; }
+  // The screen as text, as last given by PresentText.
+  struct TextRecord {
+    int columns = 0, rows = 0;
+    std::string characters;  // row by row, code page 437
+    std::vector<uint8_t> colours, graphics;
+    int cursor_row = 0, cursor_column = 0;
+    bool cursor_insert = false;
+    int presents = 0;  // how many times it was given
+    // A row of the characters (from 1), and whether a cell holds graphics.
+    std::string Row(int row) const {
+      return characters.substr(static_cast<size_t>(row - 1) * columns, columns);
+    }
+    bool Graphics(int row, int column) const {
+      return graphics[static_cast<size_t>(row - 1) * columns + (column - 1)] != 0;
+    }
+  };
+  const TextRecord& text() const { return text_; }
   uint64_t now() const { return now_; }
   void Advance(uint64_t ns) { now_ += ns; }
 
@@ -55,6 +72,7 @@ class HeadlessHost final : public Host {
   // Host contract.
   void Attach(KeyboardSink* sink) override { sink_ = sink; }
   void Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) override;
+  void PresentText(const TextScreen& screen) override;
   void ReleaseDisplay() override;
   uint64_t MonotonicNanos() override { return now_; }
   TimeOfDay LocalTime() override;
@@ -113,6 +131,7 @@ class HeadlessHost final : public Host {
   std::vector<uint8_t> frame_;
   std::vector<uint8_t> frame_at_release_;
   int frame_width_ = 0;
+  TextRecord text_;
   std::vector<ToldStep> trail_steps_;
   int trail_ended_ = 0;
 };

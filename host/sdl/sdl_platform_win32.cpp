@@ -175,18 +175,24 @@ int SDLCALL FilterEvent(void*, SDL_Event* event) {
 
 }  // namespace
 
+}  // namespace quorvane::host::platform
+
+namespace quorvane::host {
+
+using namespace platform;  // the console control handler above
+
 struct QuitRequests::Watcher {
   std::function<void()> on_quit;
   bool watching = false;
 };
 
-QuitRequests::QuitRequests() : watcher_(std::make_unique<Watcher>()) {}
+QuitRequests::QuitRequests(bool) : watcher_(std::make_unique<Watcher>()) {}
 
 QuitRequests::~QuitRequests() {
   Stop();
 }
 
-bool QuitRequests::Start(std::function<void()> on_quit) {
+bool QuitRequests::Start(std::function<void()> on_quit, std::function<void()>) {
   Watcher& w = *watcher_;
   w.on_quit = std::move(on_quit);
   {
@@ -210,6 +216,10 @@ void QuitRequests::Stop() {
   SetConsoleCtrlHandler(OnConsoleControl, FALSE);
   if (g_quit_stopped) SetEvent(g_quit_stopped);
 }
+
+}  // namespace quorvane::host
+
+namespace quorvane::host::platform {
 
 void HookDisplayLoss(DisplayLost) {
   // A Windows desktop does not go away under a running program.
