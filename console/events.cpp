@@ -133,6 +133,13 @@ void SetPaused(bool paused) {
   c.host->PauseChanged(paused);
 }
 
+void SetAnyKeyWaited(bool waiting) {
+  ConsoleCore& c = Core();
+  if (c.any_key_waited == waiting) return;
+  c.any_key_waited = waiting;
+  c.host->AnyKeyWaited(waiting);
+}
+
 bool Collect() {
   ConsoleCore& c = Core();
   if (!detail::g_press_signal.exchange(false, std::memory_order_acq_rel)) return false;

@@ -24,6 +24,7 @@ void WriteMessage(std::string_view text) {
 }
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
+  SetAnyKeyWaited(false);
   TellTrailEnded();
   EndEntryInProgress();
   FlushOutputLine();
@@ -57,6 +58,8 @@ void HoldLastPicture() {
       fresh = c.fresh_key_downs.load();  // keys of the first second do not count
     } else if (c.fresh_key_downs.load() != fresh) {
       return;
+    } else {
+      SetAnyKeyWaited(true);
     }
     HostWait(now < seen ? seen : limit, false);
   }
@@ -70,10 +73,12 @@ void WaitForAnyKey() {
   c.break_request.store(false);
   c.pause_request.store(false);
   TakeArrowPresses(c);
+  SetAnyKeyWaited(true);
   while (c.keys.Empty() && !c.break_request.load() && !c.pause_request.load() &&
          !TakeArrowPresses(c)) {
     HostWait(host::kNoDeadline, false);
   }
+  SetAnyKeyWaited(false);
 }
 
 }  // namespace

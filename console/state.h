@@ -81,6 +81,7 @@ struct ConsoleState {
   std::string output_line;
   bool output_line_open = false;
   bool line_entry_active = false;  // as last told to the host
+  bool any_key_waited = false;     // as last told to the host
 
   // Redirected input, game thread only.
   bool input_redirected = false;
@@ -134,6 +135,9 @@ ConsoleCore& Core();
 
 // Game thread: the game pauses or goes on; the host is told of a change.
 void SetPaused(bool paused);
+
+// Game thread: the game waits for any key, or has stopped; the host is told of a change.
+void SetAnyKeyWaited(bool waiting);
 
 // Screen steps shared with the line entry and the run control.
 void DrawCharAt(int row, int column, uint8_t character);  // no cursor change

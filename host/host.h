@@ -168,6 +168,10 @@ class Host {
   // Game thread, never blocks. The game paused at the pause key (true) or went on
   // (false), so a host can say so.
   virtual void PauseChanged(bool /*paused*/) {}
+  // Game thread, never blocks. The game waits for any key (true: the briefing's "Press
+  // any key to continue", "Hit any key to return to system", the held ending) or has
+  // stopped waiting (false), so a host whose pointer can stand for that key may let it.
+  virtual void AnyKeyWaited(bool /*waiting*/) {}
   // Game thread, never blocks. The game trapped the keypad's arrow keys: the bonus game
   // runs from now until the run's end.
   virtual void ArrowKeysTrapped() {}

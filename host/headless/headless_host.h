@@ -38,6 +38,13 @@ class HeadlessHost final : public Host {
   // The transcript and the line entry's notices in the order given: "line TEXT",
   // "open TEXT", "entry on", "entry off".
   const std::vector<std::string>& notices() const { return notices_; }
+  // Each change of the game's wait for any key, with the virtual time it came.
+  struct AnyKeyWait {
+    bool waiting;
+    uint64_t at_ns;
+    bool operator==(const AnyKeyWait&) const = default;
+  };
+  const std::vector<AnyKeyWait>& any_key_waits() const { return any_key_waits_; }
   int beeps() const { return beeps_.load(); }
   int cursor_arrows_ignored() const { return cursor_arrows_ignored_.load(); }
   bool released() const { return released_; }
@@ -95,6 +102,7 @@ class HeadlessHost final : public Host {
   }
   void PauseChanged(bool paused) override { notices_.push_back(paused ? "paused" : "going on"); }
   void ArrowKeysTrapped() override { notices_.push_back("arrows trapped"); }
+  void AnyKeyWaited(bool waiting) override { any_key_waits_.push_back({waiting, now_}); }
   void TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) override;
   void TrailEnded() override { ++trail_ended_; }
 
@@ -127,6 +135,7 @@ class HeadlessHost final : public Host {
   bool output_redirected_ = false;
   std::string output_;
   std::vector<std::string> notices_;
+  std::vector<AnyKeyWait> any_key_waits_;
   bool released_ = false;
   std::vector<uint8_t> frame_;
   std::vector<uint8_t> frame_at_release_;

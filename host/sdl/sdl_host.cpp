@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "host/desktop_io.h"
+#include "host/pc_keyboard.h"
 #include "host/sdl/lock_keys.h"
 #include "host/sdl/sdl_controller.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_platform.h"
 #include "host/sdl/sdl_sound_guide.h"
 #include "host/sdl/sdl_video.h"
+#include "pc/key_codes.h"
 
 namespace quorvane::host {
 namespace {
@@ -154,8 +156,22 @@ class SdlHost final : public Host {
         "and 2, or start the game with --arrow-keys");
   }
 
+  // The window's title says when the game is paused and how to go on; set by the main
+  // thread, which owns the window. The sound guide is silent in the pause (the next step
+  // after it sounds again).
+  void PauseChanged(bool paused) override {
+    paused_.store(paused);
+    title_stale_.store(true);
+    if (paused) guide_.Silence();
+    WakeMain();
+  }
+
+  // Where the game waits for any key, or is paused until the next, a click or a tap on
+  // the window is that key.
+  void AnyKeyWaited(bool waiting) override { any_key_waited_.store(waiting); }
+
   // The sound guide, when the player chose it: each step's cue from what lies around the
-  // head; the pause and the end of the bonus game silence it.
+  // head; the end of the bonus game silences it.
   void TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) override {
     if (!guide_.is_open()) return;
     if (guide_.Cue(guide_steps_.Step(head, pixels, width, height))) WakeMain();
@@ -163,9 +179,6 @@ class SdlHost final : public Host {
   void TrailEnded() override {
     guide_steps_.Reset();
     if (guide_.Silence()) WakeMain();
-  }
-  void PauseChanged(bool paused) override {
-    if (paused && guide_.Silence()) WakeMain();  // the next step after it sounds again
   }
 
   // Any thread, once, the display being gone: lets the game end as for a quit, for
@@ -184,6 +197,7 @@ class SdlHost final : public Host {
   void RequestQuit();
   void Handle(const SDL_Event& event);
   void TakeGameThreadWork();
+  void PressAnyKey();
 
   const bool input_redirected_;
   const bool output_redirected_;
@@ -195,6 +209,9 @@ class SdlHost final : public Host {
   std::atomic<bool> beep_requested_{false};
   std::atomic<bool> arrows_hint_given_{false};
   std::atomic<bool> closing_{false};
+  std::atomic<bool> paused_{false};
+  std::atomic<bool> title_stale_{false};
+  std::atomic<bool> any_key_waited_{false};
 
   // The wake of the main thread: one user event outstanding at most.
   Uint32 wake_event_ = 0;
@@ -284,6 +301,20 @@ void SdlHost::RequestQuit() {
   DeliverQuit();
 }
 
+// Main thread: F1 pressed and let go, a key the game takes as a key and that does
+// nothing in an entry (as a controller's south button outside one).
+void SdlHost::PressAnyKey() {
+  KeyboardSink* sink = sink_.load();
+  if (!sink) return;
+  PhysicalKey f1;
+  f1.scan = pc::scan::kF1;
+  PcKey key = MapPcKey(f1);
+  sink->OnKey(key);
+  key.down = false;
+  key.character = key.keycode = 0;
+  sink->OnKey(key);
+}
+
 // Main thread: takes the requests the game thread left.
 void SdlHost::TakeGameThreadWork() {
   wake_outstanding_.store(false);  // before looking, so a later request wakes again
@@ -293,6 +324,10 @@ void SdlHost::TakeGameThreadWork() {
   display_.SetVisible(wanted);
   if (beep_requested_.exchange(false)) beeper_.Play();
   beeper_.PauseWhenDone();
+  if (title_stale_.exchange(false) && display_.window()) {
+    SDL_SetWindowTitle(display_.window(),
+                       paused_.load() ? "Quorvane (paused: press a key to go on)" : "Quorvane");
+  }
   guide_.Update(host::MonotonicNanos());
 }
 
@@ -345,6 +380,11 @@ void SdlHost::Handle(const SDL_Event& event) {
       keys_.KeyDown(event.key);
       break;
     }
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT && (any_key_waited_.load() || paused_.load())) {
+        PressAnyKey();
+      }
+      break;
     case SDL_KEYUP:
       if (event.key.keysym.scancode == alt_enter_key_) {
         alt_enter_key_ = SDL_SCANCODE_UNKNOWN;

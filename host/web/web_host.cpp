@@ -113,6 +113,8 @@ class WebHost final : public Host {
   }
   void PauseChanged(bool paused) override;
   void ArrowKeysTrapped() override;
+  // Read by the page when the picture is tapped: a tap is then the key waited for.
+  void AnyKeyWaited(bool waiting) override { any_key_waited_.store(waiting); }
   void TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) override;
   void TrailEnded() override;
   // The page keeps the last picture on its canvas by itself: the run ends at once.
@@ -122,6 +124,7 @@ class WebHost final : public Host {
   WebKeyboard& keyboard() { return keyboard_; }
   bool line_entry_active() const { return line_entry_.load(); }
   bool line_entry_number() const { return line_entry_number_.load(); }
+  bool any_key_waited() const { return any_key_waited_.load(); }
   const char* TakeTranscript();
   // The entry's state, once told: a later change tells the page again.
   bool TakeLineEntry() {
@@ -159,6 +162,7 @@ class WebHost final : public Host {
   std::atomic<bool> line_entry_number_{false};
   std::atomic<bool> beep_notified_{false};
   std::atomic<bool> arrows_notified_{false};
+  std::atomic<bool> any_key_waited_{false};
   std::atomic<bool> guide_notified_{false};
   std::atomic<double> last_change_ms_{0.0};
 
@@ -471,6 +475,13 @@ EMSCRIPTEN_KEEPALIVE int quorvane_line_entry_active() {
   quorvane::host::WebHost* host = g_host.load();
   if (!host || !host->line_entry_active()) return 0;
   return host->line_entry_number() ? 2 : 1;
+}
+
+// 1 while the game waits for any key ("Press any key to continue", "Hit any key to
+// return to system"), else 0: a tap on the picture is then that key.
+EMSCRIPTEN_KEEPALIVE int quorvane_any_key_waited() {
+  quorvane::host::WebHost* host = g_host.load();
+  return host && host->any_key_waited() ? 1 : 0;
 }
 
 // The same, in answer to the page's notice of a change.

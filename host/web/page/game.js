@@ -17,6 +17,8 @@ let runtimeReady = false;  // the module's functions work
 export const running = () => started && !ended;
 export const hasEnded = () => ended;
 export const failureText = () => failure;
+// The game failed before its run began: its files, its code or its worker.
+export const failedLoading = () => ended && failure !== '' && !started;
 
 // Two short strings handed to the game's functions, in memory of its own. (ccall would
 // do it on the stack, but in the Asyncify build it answers with a promise.)
@@ -35,6 +37,17 @@ function cString(text, slot) {
 export function key(code, text, flags) {
   if (!running()) return 0;
   return module._quorvane_key(cString(code, 0), cString(text, 1), flags);
+}
+
+// Whether the game waits for any key ("Press any key to continue", "Hit any key to
+// return to system"): a tap on the picture is then that key.
+export const anyKeyWaited = () => running() && module._quorvane_any_key_waited() !== 0;
+
+// A key that stands for "any key": one the game takes as a key, that types nothing and
+// does nothing in an entry. It ends a key wait or a pause as any key does.
+export function pressAnyKey() {
+  key('F1', 'F1', 1);
+  key('F1', 'F1', 0);
 }
 
 // Text that came without keys.
@@ -139,15 +152,16 @@ let failWith = null;  // ends the run with a failure's one line
 // cursorArrowsIgnored(), guideReady(), and ended(failure) once, with '' for a run that ended as the
 // game ends it; progress(fraction) follows the download of the game's code, given its
 // size in bytes where the page knows it (a server that compresses names only the
-// compressed size): a promise of a map of file names to sizes.
-// Answers a promise of the module ready.
+// compressed size): a promise of a map of file names to sizes. ended's second argument
+// is true for a failure before the run began (failedLoading()).
+// Answers a promise of the module ready; it fails when the game cannot be loaded.
 export function load(handlers, progress, sizes = Promise.resolve({})) {
   const end = (why) => {
     if (ended) return;
     ended = true;
     failure = why || '';
     clearTimeout(watchdog);
-    handlers.ended(failure);
+    handlers.ended(failure, failedLoading());
   };
   failWith = end;
   // A failure anywhere in the game's scripts (a worker that could not load, a runtime
@@ -158,11 +172,19 @@ export function load(handlers, progress, sizes = Promise.resolve({})) {
   });
   // A worker's failure (its script refused, an error inside it) reaches only the Worker
   // object: the game's worker is watched from its start.
+  // One that cannot even be created (a Trusted Types or other policy refusing it) throws
+  // in the module's start: that failure is named below.
+  let refused = null;
   if (threaded && typeof Worker === 'function') {
     const Native = Worker;
     self.Worker = class extends Native {
       constructor(...args) {
-        super(...args);
+        try {
+          super(...args);
+        } catch (error) {
+          refused = error;
+          throw error;
+        }
         this.addEventListener('error', (e) => {
           end('The game could not start: ' + (e.message || 'its worker could not be loaded.'));
         });
@@ -213,20 +235,52 @@ export function load(handlers, progress, sizes = Promise.resolve({})) {
     printErr: (text) => console.error(text),
   };
   module = options;
-  return import(`./quorvane-${build}.js`).then(
-      (loaded) => loaded.default(options).then(() => options, (error) => {
-        end('The game could not start: ' + error);
-        throw error;
-      }),
-      (error) => {
-        end('The game could not be loaded.');
-        throw error;
-      });
+  let imported = false;
+  return import(`./quorvane-${build}.js`).then((loaded) => {
+    imported = true;
+    return loaded.default(options);
+  }).then(() => {
+    if (ended) throw new Error(failure);
+    return options;
+  }, (error) => {
+    const what = error && error.message ? error.message : String(error);
+    if (refused) end(`The game could not start: its worker could not be created (${refused.message}).`);
+    else if (!imported) end('The game could not be loaded.');
+    else end('The game could not start: ' + what);
+    throw error;
+  });
 }
 
-// The game's code, compiled as it arrives, its bytes counted on the way.
-async function instantiate(url, imports, progress, sizes) {
-  const response = await fetch(url, { credentials: 'same-origin' });
+// How long the game's code may go without a byte arriving before the page gives up on
+// it (a stalled connection, a proxy that holds it): counted from the request and again
+// from each part of it.
+const kStallMs = 20000;
+
+// The game's code, compiled as it arrives, its bytes counted on the way; it fails when
+// no byte comes for kStallMs.
+function instantiate(url, imports, progress, sizes) {
+  const abort = new AbortController();
+  let timer = 0, stalled = null;
+  const stall = new Promise((resolve, reject) => {
+    stalled = () => {
+      abort.abort();
+      reject(new Error(`${url} stopped arriving (nothing for ${kStallMs / 1000} s)`));
+    };
+  });
+  // A byte came; or, given false, the last one did.
+  const alive = (more = true) => {
+    clearTimeout(timer);
+    if (more) timer = setTimeout(stalled, kStallMs);
+  };
+  alive();
+  const compiled = compileArriving(url, imports, progress, sizes, abort.signal, alive);
+  compiled.catch(() => {});  // once stalled, its own failure (the abort) says nothing new
+  return Promise.race([compiled, stall]).finally(() => clearTimeout(timer));
+}
+
+async function compileArriving(url, imports, progress, sizes, signal, alive) {
+  const response = await fetch(url, { credentials: 'same-origin', signal });
+  alive();
   if (!response.ok) throw new Error(`${url}: ${response.status}`);
   const named = response.headers.get('content-encoding') ? 0 : Number(response.headers.get('content-length'));
   const total = named || (await sizes.catch(() => ({})))[url] || 0;
@@ -236,10 +290,12 @@ async function instantiate(url, imports, progress, sizes) {
     async pull(controller) {
       const { done, value } = await reader.read();
       if (done) {
+        alive(false);
         progress(1);
         controller.close();
         return;
       }
+      alive();
       received += value.byteLength;
       if (total) progress(Math.min(received / total, 1));
       controller.enqueue(value);
