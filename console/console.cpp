@@ -68,6 +68,7 @@ void ConsoleCore::Restart(host::Host& new_host) {
   break_request.store(false);
   pause_word.store(0);
   quit.store(false);
+  run_ending.store(false);
   detail::g_press_signal.store(false);
   detail::g_dispatch_count = 0;
   for (std::atomic<uint64_t>& word : held_keys) word.store(0);
@@ -138,7 +139,7 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
 
   key_downs.fetch_add(1, std::memory_order_release);
   if (fresh && key.kind != Kind::kModifier) fresh_key_downs.fetch_add(1);
-  if (key.extended && arrow < 0 && key.kind == Kind::kOrdinary) {
+  if (key.extended && arrow < 0 && key.kind == Kind::kOrdinary && !run_ending.load()) {
     // A cursor arrow the player may have meant to steer with.
     const int slot = KeypadArrowSlot(key.scan);
     if (slot >= 0 && slots[slot].enabled.load(std::memory_order_acquire)) {

@@ -97,6 +97,7 @@ void BreakCheck() {
 }
 
 void EndProgram() {
+  Core().run_ending.store(true);
   HoldLastPicture();
   GiveBackAndEnd(false);
 }
@@ -116,6 +117,7 @@ void EndEntryInProgress() {
 
 void AbortProgram(std::string_view message) {
   ConsoleCore& c = Core();
+  c.run_ending.store(true);
   TellTrailEnded();  // the message and its key wait are not the bonus game's
   EndEntryInProgress();
   if (message == kBreakMessage) {

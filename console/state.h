@@ -126,6 +126,9 @@ struct ConsoleCore final : ConsoleState, host::KeyboardSink {
   static constexpr uint32_t kPauseSwitch = 2;
   static bool PausedIn(uint32_t word) { return ((word ^ (word >> 1)) & 1) != 0; }
   std::atomic<bool> quit{false};
+  // Set once the run is ending (the held last picture, "Hit any key"): the bonus game is
+  // over, so a cursor arrow is no longer a steer the player missed.
+  std::atomic<bool> run_ending{false};
   std::array<ArrowSlot, 4> slots;
   std::atomic<host::Host*> keyboard_host{nullptr};  // the host the keyboard side wakes
 

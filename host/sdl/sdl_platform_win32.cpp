@@ -15,6 +15,22 @@
 namespace quorvane::host::platform {
 namespace {
 
+// The DLLs the program and SDL load by name (hid, shcore, d3d9, xinput...) come from the
+// system folder only, never from beside the program or the current folder, where anyone
+// who can write a file could have put one. Done before any other start-up code of the
+// program runs; looked up, since Windows 7 without its 2011 update lacks the call.
+struct SystemDllsOnly {
+  SystemDllsOnly() {
+    using SetDirectories = BOOL(WINAPI*)(DWORD);
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto set = kernel ? reinterpret_cast<SetDirectories>(reinterpret_cast<void*>(
+                                  GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                            : nullptr;
+    if (!set || !set(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+  }
+};
+__attribute__((init_priority(101))) const SystemDllsOnly g_system_dlls_only;
+
 bool IsUsable(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }

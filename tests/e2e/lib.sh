@@ -282,6 +282,33 @@ break_and_expect_break() {
   if grep -q "^quorvane:" "$WORK/err"; then fail "the game complained on standard error"; fi
 }
 
+# num_lock: "on" or "off", the X server's locked Num Lock modifier.
+num_lock() {
+  python3 - <<'PY' || fail "could not read the keyboard's lock state"
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XkbKeysymToModifiers.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XkbGetState.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+class State(ctypes.Structure):
+    _fields_ = [("group", ctypes.c_ubyte), ("locked_group", ctypes.c_ubyte),
+                ("base_group", ctypes.c_ushort), ("latched_group", ctypes.c_ushort),
+                ("mods", ctypes.c_ubyte), ("base_mods", ctypes.c_ubyte),
+                ("latched_mods", ctypes.c_ubyte), ("locked_mods", ctypes.c_ubyte),
+                ("compat_state", ctypes.c_ubyte), ("grab_mods", ctypes.c_ubyte),
+                ("compat_grab_mods", ctypes.c_ubyte), ("lookup_mods", ctypes.c_ubyte),
+                ("compat_lookup_mods", ctypes.c_ubyte), ("ptr_buttons", ctypes.c_ushort)]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+mask = x.XkbKeysymToModifiers(display, 0xFF7F)  # XK_Num_Lock
+state = State()
+if mask == 0 or x.XkbGetState(display, 0x100, ctypes.byref(state)) != 0:  # XkbUseCoreKbd
+    sys.exit(1)
+print("on" if state.locked_mods & mask else "off")
+PY
+}
+
 # wait_until SECONDS WHAT COMMAND...: runs the command every tenth of a second until it
 # succeeds; fails with "WHAT did not happen" after the time, or when the game has ended.
 wait_until() {

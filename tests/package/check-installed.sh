@@ -19,6 +19,14 @@ installed_files() {
   echo share/doc/quorvane/faithfulness.md
 }
 
+# check_desktop_entry FILE: desktop-file-validate passes the entry with nothing to say. Its
+# hints exit 0, yet one such as two main categories puts the game in two menus.
+check_desktop_entry() {
+  local said
+  said=$(desktop-file-validate "$1" 2>&1) || fail "desktop-file-validate failed: $said"
+  [ -z "$said" ] || fail "desktop-file-validate: $said"
+}
+
 # check_installed PREFIX: the files under PREFIX (an installed /usr) pass their validators.
 check_installed() {
   local prefix=$1 file size
@@ -28,7 +36,7 @@ check_installed() {
   [ -x "$prefix/games/quorvane" ] || fail "the program is not executable"
 
   local entry="$prefix/share/applications/quorvane.desktop"
-  desktop-file-validate "$entry" || fail "desktop-file-validate failed"
+  check_desktop_entry "$entry"
   # The menu's actions: the game with the cursor arrows steering, and with the sound guide.
   grep -qx "Actions=arrow-keys;sound-guide;" "$entry" || fail "the desktop entry's actions are not arrow-keys and sound-guide"
   local action name option

@@ -48,7 +48,10 @@ rm -rf "$drive_c/games" "$drive_c/quorvane start"
 # A bad argument through start: the box, its text, and the end once it is closed.
 WINEDEBUG=+msgbox "$wine_run" start /unix "$exe" --bogus </dev/null >/dev/null 2>"$WORK/err" &
 GAME_PID=$!
-want="quorvane: unexpected argument '--bogus': the only option of the game is --arrow-keys (try --help)"
+# The line is the one the Linux program says for it, from the same sources.
+want=$("${LINUX_GAME:?the Linux program}" --bogus 2>&1 >/dev/null) && fail "the Linux program took --bogus"
+[[ $want == "quorvane: unexpected argument '--bogus': "*" (try --help)" ]] ||
+  fail "the Linux program's line for --bogus is not the one expected: $want"
 for _ in $(seq 200); do
   grep -qF "trace:msgbox:MSGBOX_OnInit L\"$want\"" "$WORK/err" && break
   sleep 0.1
