@@ -3,6 +3,8 @@
 # would reach a sound card), by guide_listener.
 #   GUIDE=rise      --terminal --sound-guide, the skip name and no key: the pitch rises
 #                   steadily as the trail nears the right wall, and silence follows the crash
+#   GUIDE=pause     Ctrl+S silences the guide for as long as the pause holds (a second of
+#                   sound written meanwhile), and the key that goes on brings it back
 #   GUIDE=off       --terminal alone: no sound device is opened, so nothing sounds
 #   GUIDE=ssh       as rise, with SSH_CONNECTION set: one line on standard error, the same
 #                   line under the picture on the alternate screen, and the guide still plays
@@ -50,12 +52,45 @@ listen() {
   [ "$status" -eq 0 ] || fail "guide_listener $1 (status $status): $(cat "$WORK/heard")"
 }
 
-case ${GUIDE:?rise, off, ssh or nodevice} in
+# pane_title: the terminal's title as the game set it.
+pane_title() {
+  drive tmux_ display-message -p '#{pane_title}'
+}
+
+case ${GUIDE:?rise, pause, off, ssh or nodevice} in
   rise)
     play disk -- --sound-guide --terminal
     to_the_end
     said
     listen rise
+    ;;
+  pause)
+    play disk -- --terminal --sound-guide
+    keys "vuq" Enter
+    drive "$LISTENER" await "$SOUND"  # the trail is under way, the guide sounding
+    keys C-s
+    deadline=$((SECONDS + 10))
+    until [ "$(pane_title)" = "Quorvane (paused: any key goes on)" ]; do
+      [ "$SECONDS" -lt "$deadline" ] || fail "the title never said paused: '$(pane_title)'"
+      sleep 0.05
+    done
+    # A second of sound (48000 stereo float frames) written in the pause.
+    paused_at=$(stat -c %s "$SOUND")
+    deadline=$((SECONDS + 15))
+    until [ $(($(stat -c %s "$SOUND") - paused_at)) -ge 384000 ]; do
+      [ "$SECONDS" -lt "$deadline" ] || fail "the sound stopped coming in the pause"
+      sleep 0.05
+    done
+    keys x
+    wait_for "Game Over!!!" 30
+    wait_exit 0 10
+    modes_back
+    said
+    listen gap
+    gap=$(tail -n 1 "$WORK/heard")
+    # All that second but the fade (a few ms) and a buffer or two before the pause took.
+    awk -v g="$gap" 'BEGIN { exit !(g >= 0.9) }' ||
+      fail "the longest silence between tones was $gap s, not the second of the pause"
     ;;
   off)
     play disk -- --terminal
