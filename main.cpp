@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "console/console.h"
 #include "game/play.h"
 #include "host/desktop_io.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_sound_guide.h"
 #ifdef QUORVANE_TERMINAL
 #include "host/term/term_host.h"
 #endif
@@ -113,14 +116,17 @@ int main(int argc, char** argv) {
   const auto play = [](quorvane::host::Host& host) { quorvane::game::PlayGame(host); };
 #ifdef QUORVANE_TERMINAL
   if (options.terminal || options.sixel || quorvane::host::term::PlaysInTerminalByItself()) {
-    // The terminal host draws and reads keys; it has no sound of its own to guide with.
-    if (options.sound_guide) {
-      quorvane::host::ReportError(
-          "quorvane: the sound guide plays in the window only; in a terminal the game "
-          "plays without it");
-    }
     quorvane::host::term::TermOptions terminal;
     terminal.sixel = options.sixel;
+    if (options.sound_guide) {
+      // The guide through this machine's sound device: SDL's audio alone, no window.
+      terminal.open_guide = [](std::string* error) -> std::unique_ptr<quorvane::host::GuideSound> {
+        SDL_SetHint(SDL_HINT_APP_NAME, "Quorvane");
+        auto speaker = std::make_unique<quorvane::host::GuideSpeaker>();
+        if (!speaker->Open(error)) return nullptr;
+        return speaker;
+      };
+    }
     return quorvane::host::term::RunInTerminal(play, terminal);
   }
 #else

@@ -111,11 +111,26 @@ class GuideVoice {
   int beep_count_ = 0;
 };
 
+// Where a host's guide sounds: a sound device of its own, opened before the game starts
+// and closed after it ends.
+class GuideSound {
+ public:
+  virtual ~GuideSound() = default;
+  // Game thread, never blocks: a step's cue, or silence (the pause, the end of the bonus
+  // game). True when the host's own thread should call Update soon.
+  virtual bool Cue(const GuideCue& cue) = 0;
+  virtual bool Silence() = 0;
+  // The host's own thread: runs or pauses the device as the sound needs it.
+  virtual void Update(uint64_t now_ns) = 0;
+  // When Update wants to be called again (a fade ending); kNoDeadline for never.
+  virtual uint64_t check_at_ns() const = 0;
+};
+
 // The one line for a guide that plays where the player is not: a game in a terminal
-// reached over SSH plays it through the sound device of the machine it runs on.
+// reached over SSH plays it through the sound device of the machine it runs on. It fits
+// 80 columns, so a terminal can show it under the game's picture.
 inline constexpr std::string_view kSoundGuideElsewhereLine =
-    "quorvane: the sound guide plays on the machine the game runs on, not on the one you "
-    "are at: over SSH you will not hear it";
+    "quorvane: over SSH the sound guide sounds on the game's machine, not on yours";
 // Whether this run came over SSH (SSH_CONNECTION or SSH_TTY set).
 bool RunsOverSsh();
 // The line a host that plays the guide on this machine says once, at the start, when the

@@ -224,6 +224,51 @@ TEST(TermScreen, TooSmallATerminalSaysTheSizeItNeeds) {
   EXPECT_EQ(grown.Text(0, 0, 18), U"What is your name?");
 }
 
+// A notice for the player stands in the row under the picture, in line with it where it
+// fits, written once and again after a repaint; with no row to spare it is not drawn.
+TEST(TermScreen, ANoticeStandsUnderThePicture) {
+  const std::string notice = "over SSH the guide sounds elsewhere";
+  const std::u32string heard = U"over SSH the guide sounds elsewhere";
+  const int length = static_cast<int>(notice.size());
+  ScreenCopy s = Blank(80, 30);
+  Put(s, 30, 1, "bottom", 15);
+  Renderer renderer(ColourDepth::kTrueColour);
+  renderer.SetSize(100, 32);
+  renderer.SetNotice(notice);
+  VirtualTerminal t(100, 32);
+  std::string out;
+  renderer.Render(s, out);
+  t.Feed(out);
+  EXPECT_EQ(t.Text(30, 10, 6), U"bottom") << "the picture from row 1, column 10";
+  EXPECT_EQ(t.Text(31, 10, length), heard);
+  EXPECT_EQ(t.Rgb(31, 10), 0xAAAAAAu) << "light grey";
+  out.clear();
+  renderer.Render(s, out);
+  EXPECT_EQ(out, "") << "written once";
+  // The title's 40x25 in the middle: the notice under it, moved left to fit whole.
+  ScreenCopy title = Blank(40, 25);
+  const std::string wide =
+      "a notice longer than the seventy columns from the title's own column on";
+  ASSERT_GT(wide.size(), 70u);
+  const int from = 100 - static_cast<int>(wide.size());  // the title's own is column 30
+  renderer.SetNotice(wide);
+  renderer.Render(title, out);
+  VirtualTerminal t2(100, 32);
+  t2.Feed(out);
+  EXPECT_EQ(t2.Text(28, from - 1, 9), U" a notice");
+  EXPECT_EQ(t2.Text(28, 92, 8), U"olumn on") << "whole, to the last column";
+  // A terminal exactly the screen's size has no row for it: the picture is all there is.
+  Renderer exact(ColourDepth::kTrueColour);
+  exact.SetSize(80, 30);
+  exact.SetNotice(notice);
+  out.clear();
+  exact.Render(s, out);
+  VirtualTerminal t3(80, 30);
+  t3.Feed(out);
+  EXPECT_EQ(t3.Text(29, 0, 6), U"bottom");
+  EXPECT_EQ(out.find(notice), std::string::npos);
+}
+
 // A sixel picture read back: its size, each pixel's colour register (-1 where none was
 // drawn) and the registers' colours in per cent.
 struct Sixel {

@@ -12,6 +12,7 @@ constexpr uint64_t kFadeCheckNs = 30'000'000;
 
 GuideSpeaker::~GuideSpeaker() {
   if (device_) SDL_CloseAudioDevice(device_);
+  if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool GuideSpeaker::Open(std::string* error) {
@@ -23,6 +24,7 @@ bool GuideSpeaker::Open(std::string* error) {
     *error = SDL_GetError();
     return false;
   }
+  audio_started_ = true;
   SDL_AudioSpec want;
   SDL_zero(want);
   want.freq = 48000;

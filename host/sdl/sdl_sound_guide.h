@@ -16,36 +16,38 @@
 
 namespace quorvane::host {
 
-class GuideSpeaker {
+class GuideSpeaker final : public GuideSound {
  public:
   GuideSpeaker() = default;
-  ~GuideSpeaker();
+  ~GuideSpeaker() override;
   GuideSpeaker(const GuideSpeaker&) = delete;
   GuideSpeaker& operator=(const GuideSpeaker&) = delete;
 
-  // Main thread, before the game starts: opens the device, paused. False, with the
-  // reason in *error, when there is no sound to be had.
+  // Main thread, before the game starts: opens the device, paused, starting SDL's audio
+  // (alone, with no video, for a host that has no window). False, with the reason in
+  // *error, when there is no sound to be had.
   bool Open(std::string* error);
   bool is_open() const { return device_ != 0; }
 
   // Game thread, never blocks. A step's cue, or silence (the pause, the end of the bonus
   // game). Each returns true when the device should start running: the host then wakes
   // its main thread, which calls Update.
-  bool Cue(const GuideCue& cue);
-  bool Silence();
+  bool Cue(const GuideCue& cue) override;
+  bool Silence() override;
   // Any thread, never blocks. The game's beep.
   void Beep();
 
   // Main thread: runs or pauses the device as the sound needs it.
-  void Update(uint64_t now_ns);
+  void Update(uint64_t now_ns) override;
   // Main thread: when Update wants to look again (a fade ending); kNoDeadline for never.
-  uint64_t check_at_ns() const { return check_at_ns_; }
+  uint64_t check_at_ns() const override { return check_at_ns_; }
 
  private:
   static void Fill(void* self, Uint8* stream, int length);
   void Render(float* stereo, int frames);
 
   SDL_AudioDeviceID device_ = 0;
+  bool audio_started_ = false;  // SDL's audio, by Open: ended with the speaker
 
   // What the game thread left for the callback: each side holds the lock only to copy.
   struct Mailbox {

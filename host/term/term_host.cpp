@@ -14,10 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/desktop_io.h"
@@ -126,6 +129,10 @@ class TermHost final : public Host {
       : options_(options), renderer_(DepthFromEnvironment()) {}
 
   bool Ready(std::string* error);
+  // Before Run: the guide's sound, and a line to show under the picture where the
+  // terminal has a row to spare.
+  void SetGuide(std::unique_ptr<GuideSound> guide) { guide_ = std::move(guide); }
+  void SetNotice(std::string_view line) { renderer_.SetNotice(std::string(line)); }
   int Run(const std::function<void(Host&)>& game);
 
   // The watcher's thread.
@@ -161,9 +168,21 @@ class TermHost final : public Host {
   void TranscriptLine(std::string_view, bool) override {}
   void LineEntryActive(bool, bool) override {}
   void PauseChanged(bool paused) override {
+    if (paused && guide_ && guide_->Silence()) guide_wanted_.store(true);
     paused_.store(paused);
     title_changed_.store(true);
     WakeLoop();
+  }
+  // The sound guide, as on the desktop: each step's cue from what lies around the head;
+  // the pause and the end of the bonus game silence it.
+  void TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) override {
+    if (!guide_) return;
+    if (guide_->Cue(guide_steps_.Step(head, pixels, width, height))) WakeForGuide();
+  }
+  void TrailEnded() override {
+    if (!guide_) return;
+    guide_steps_.Reset();
+    if (guide_->Silence()) WakeForGuide();
   }
 
  private:
@@ -183,6 +202,10 @@ class TermHost final : public Host {
     const char one = 1;
     ssize_t ignored = write(wake_write_, &one, 1);
     (void)ignored;
+  }
+  void WakeForGuide() {
+    guide_wanted_.store(true);
+    WakeLoop();
   }
   void DeliverKey(const PhysicalKey& key);
   void Write(const std::string& bytes) {
@@ -214,6 +237,11 @@ class TermHost final : public Host {
   std::atomic<bool> beep_requested_{false};
   std::atomic<bool> paused_{false};
   std::atomic<bool> title_changed_{false};
+  std::atomic<bool> guide_wanted_{false};  // the guide's device may need to run or pause
+
+  // Opened before the game thread starts, closed after it ends; Update on the loop.
+  std::unique_ptr<GuideSound> guide_;
+  SoundGuide guide_steps_;  // game thread
 
   // The game thread's latest screen, under screen_mutex_; the loop copies it out.
   std::mutex screen_mutex_;
@@ -555,6 +583,9 @@ int TermHost::Run(const std::function<void(Host&)>& game) {
     }
     if (resized_.exchange(false)) UpdateSize();
     const uint64_t now = host::MonotonicNanos();
+    if (guide_ && (guide_wanted_.exchange(false) || now >= guide_->check_at_ns())) {
+      guide_->Update(now);
+    }
     if (now - last_draw_ >= FrameInterval()) Draw(now);
     // Sleeps until input, a wake, the next frame's time when one waits, or the end of
     // a lone Escape's wait.
@@ -570,6 +601,13 @@ int TermHost::Run(const std::function<void(Host&)>& game) {
       timeout = next > after ? static_cast<int>((next - after + kMs - 1) / kMs) : 0;
     }
     if (parser_.Pending() && (timeout < 0 || timeout > kEscapeWaitMs)) timeout = kEscapeWaitMs;
+    // A fading guide is looked at again to pause its device once it is quiet.
+    if (guide_ && guide_->check_at_ns() != kNoDeadline) {
+      const uint64_t at = guide_->check_at_ns();
+      const uint64_t after = host::MonotonicNanos();
+      const int guide_timeout = at > after ? static_cast<int>((at - after + kMs - 1) / kMs) : 0;
+      if (timeout < 0 || guide_timeout < timeout) timeout = guide_timeout;
+    }
     struct pollfd fds[2] = {{wake_read_, POLLIN, 0}, {0, POLLIN, 0}};
     const int ready = poll(fds, terminal_gone_ ? 1 : 2, timeout);
     if (ready > 0 && (fds[0].revents & POLLIN)) {
@@ -588,6 +626,7 @@ int TermHost::Run(const std::function<void(Host&)>& game) {
     }
   }
   game_thread.join();
+  guide_.reset();  // its sound ends with the game
   // Whatever the game drew last reaches the terminal before it is given back.
   Draw(host::MonotonicNanos());
   LeaveScreen();
@@ -619,6 +658,25 @@ int RunInTerminal(const std::function<void(Host&)>& game, const TermOptions& opt
   if (!host.Ready(&error)) {
     std::fprintf(stderr, "quorvane: cannot start: %s\n", error.c_str());
     return 1;
+  }
+  // The guide sounds on this machine. Its lines are written before the terminal is taken,
+  // where the player reads them and finds them again after the game.
+  if (options.open_guide) {
+    std::unique_ptr<GuideSound> guide = options.open_guide(&error);
+    if (!guide) {
+      std::fprintf(stderr,
+                   "quorvane: the sound guide has no sound device (%s); the game plays "
+                   "without it\n",
+                   error.c_str());
+    } else {
+      const std::string_view elsewhere = SoundGuideElsewhereNotice();
+      if (!elsewhere.empty()) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(elsewhere.size()), elsewhere.data());
+        // The alternate screen hides it: it stays in sight under the picture there.
+        host.SetNotice(elsewhere);
+      }
+      host.SetGuide(std::move(guide));
+    }
   }
   if (tcgetattr(0, &g_saved_modes) != 0) {
     std::fprintf(stderr, "quorvane: cannot read the terminal's settings: %s\n",

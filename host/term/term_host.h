@@ -4,8 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "host/host.h"
+#include "host/sound_guide.h"
 
 namespace quorvane::host::term {
 
@@ -13,6 +16,10 @@ struct TermOptions {
   // Draw the picture as sixel graphics, the PC's pixels exactly, where the terminal says
   // it has them; elsewhere, and for the line saying the size needed, as text.
   bool sixel = false;
+  // The sound guide, when the player chose it: opens the sound device of this machine
+  // (null, with the reason in *error, when there is none). Called once, before the
+  // terminal is taken and with the quit signals already kept from every thread.
+  std::function<std::unique_ptr<GuideSound>(std::string* error)> open_guide;
 };
 
 // Standard input and output are both a terminal.

@@ -267,6 +267,7 @@ void Renderer::Render(const ScreenCopy& s, std::string& out) {
     origin_row_ = origin_row;
     origin_column_ = origin_column;
     drawn_ = Drawn::kScreen;
+    notice_drawn_ = false;
   }
   for (int row = 1; row <= s.rows; ++row) {
     for (int column = 1; column <= s.columns; ++column) {
@@ -282,6 +283,18 @@ void Renderer::Render(const ScreenCopy& s, std::string& out) {
       ++at_column_;
       if (at_column_ >= term_columns_) at_row_ = at_column_ = -1;
     }
+  }
+  // The notice under the picture, in line with it where it fits; never over the picture.
+  const int notice_row = origin_row + s.rows;
+  if (!notice_.empty() && !notice_drawn_ && notice_row < term_rows_) {
+    const int length = static_cast<int>(notice_.size());
+    const int column = std::max(0, std::min(origin_column, term_columns_ - length));
+    MoveTo(notice_row, column, out);
+    Attributes(0, out);
+    Colour(7, out);
+    out += notice_.substr(0, static_cast<size_t>(term_columns_ - column));
+    at_row_ = at_column_ = -1;
+    notice_drawn_ = true;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvane::host::term {
@@ -41,6 +42,12 @@ class Renderer {
 
   // The terminal's size in cells. A change repaints everything at the next Render.
   void SetSize(int columns, int rows);
+  // A line for the player, drawn in the row under the screen where the terminal has a row
+  // to spare (in colour 7); empty for none.
+  void SetNotice(std::string notice) {
+    notice_ = std::move(notice);
+    notice_drawn_ = false;
+  }
   // Everything is drawn again at the next Render (the terminal's contents are unknown).
   void Invalidate() { drawn_ = Drawn::kUnknown; }
 
@@ -67,6 +74,8 @@ class Renderer {
   int shown_columns_ = 0, shown_rows_ = 0, origin_row_ = 0, origin_column_ = 0;
   std::vector<TermCell> shown_;
   std::string shown_message_;
+  std::string notice_;
+  bool notice_drawn_ = false;
   // The terminal's cursor and drawing state; -1 when unknown.
   int at_row_ = -1, at_column_ = -1;
   int colour_ = -1, attributes_ = -1;
