@@ -304,15 +304,13 @@ void SdlHost::RequestQuit() {
 // Main thread: F1 pressed and let go, a key the game takes as a key and that does
 // nothing in an entry (as a controller's south button outside one).
 void SdlHost::PressAnyKey() {
-  KeyboardSink* sink = sink_.load();
-  if (!sink) return;
   PhysicalKey f1;
   f1.scan = pc::scan::kF1;
   PcKey key = MapPcKey(f1);
-  sink->OnKey(key);
+  handoff_.Key(key);
   key.down = false;
   key.character = key.keycode = 0;
-  sink->OnKey(key);
+  handoff_.Key(key);
 }
 
 // Main thread: takes the requests the game thread left.
