@@ -10,7 +10,6 @@
 #include "game/play.h"
 #include "host/desktop_io.h"
 #include "host/sdl/sdl_host.h"
-#include "host/sdl/sdl_sound_guide.h"
 #ifdef QUORVANE_TERMINAL
 #include "host/term/term_host.h"
 #endif
@@ -120,12 +119,7 @@ int main(int argc, char** argv) {
     terminal.sixel = options.sixel;
     if (options.sound_guide) {
       // The guide through this machine's sound device: SDL's audio alone, no window.
-      terminal.open_guide = [](std::string* error) -> std::unique_ptr<quorvane::host::GuideSound> {
-        SDL_SetHint(SDL_HINT_APP_NAME, "Quorvane");
-        auto speaker = std::make_unique<quorvane::host::GuideSpeaker>();
-        if (!speaker->Open(error)) return nullptr;
-        return speaker;
-      };
+      terminal.open_guide = quorvane::host::OpenGuideSpeakerAlone;
     }
     return quorvane::host::term::RunInTerminal(play, terminal);
   }

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "host/host.h"
+#include "host/sound_guide.h"
 
 namespace quorvane::host {
 
@@ -31,5 +34,9 @@ struct SdlOptions {
   PresentLockStats* present_lock_stats = nullptr;
 };
 int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options = {});
+
+// The sound guide through SDL's audio alone, with no window, for a host that draws
+// elsewhere (the terminal). Null, with the reason in *error, when there is no sound.
+std::unique_ptr<GuideSound> OpenGuideSpeakerAlone(std::string* error);
 
 }  // namespace quorvane::host

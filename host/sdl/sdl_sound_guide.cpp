@@ -1,5 +1,6 @@
 #include "host/sdl/sdl_sound_guide.h"
 
+#include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_platform.h"
 
 namespace quorvane::host {
@@ -109,6 +110,13 @@ void GuideSpeaker::Render(float* stereo, int frames) {
   voice.Render(stereo, frames);
   quiet_.store(voice.Quiet());
   beeps_taken_.store(beeps);
+}
+
+std::unique_ptr<GuideSound> OpenGuideSpeakerAlone(std::string* error) {
+  SDL_SetHint(SDL_HINT_APP_NAME, "Quorvane");
+  auto speaker = std::make_unique<GuideSpeaker>();
+  if (!speaker->Open(error)) return nullptr;
+  return speaker;
 }
 
 }  // namespace quorvane::host
