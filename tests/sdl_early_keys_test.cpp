@@ -17,6 +17,7 @@
 
 #include "game/play.h"
 #include "host/sdl/sdl_host.h"
+#include "tests/read_output.h"
 
 namespace {
 
@@ -31,25 +32,10 @@ void Fail(const std::string& why) {
 
 // Waits until the game's output holds the text, up to the seconds given.
 bool WaitOutput(const std::string& text, int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (g_lines.find(text) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      Fail("no \"" + text + "\" in the game's output");
-      return false;
-    }
-    pollfd p{g_output, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(g_output, buffer, sizeof buffer);
-    if (n <= 0) {
-      Fail("the game's output ended before \"" + text + "\"");
-      return false;
-    }
-    g_lines.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
+  std::string why;
+  if (quorvane::testing::ReadOutputUntil(g_output, &g_lines, text, seconds, &why)) return true;
+  Fail(why);
+  return false;
 }
 
 // A key press as the window system gives it: the key, its text, its release.

@@ -155,42 +155,11 @@ start_game_piped() {
 # close_window ID: asks the window to close the way a window manager does, with a
 # WM_DELETE_WINDOW client message.
 close_window() {
-  python3 - "$1" <<'PY' || fail "could not send the close request"
-import ctypes, sys
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XFlush.argtypes = [ctypes.c_void_p]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
-d = x.XOpenDisplay(None)
-if not d:
-    sys.exit(2)
-e = ClientMessage()
-e.type = 33  # ClientMessage
-e.window = int(sys.argv[1], 0)
-e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
-e.format = 32
-e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-e.data[1] = 0  # CurrentTime
-x.XSendEvent(d, e.window, 0, 0, ctypes.byref(e))
-x.XFlush(d)
-x.XCloseDisplay(d)
-PY
+  python3 - "$1" <<<"$CLOSE_REQUEST" || fail "could not send the close request"
 }
-
-# prepare_close ID, then send_close: the same close request, from a helper connected to
-# the display beforehand, so that the request goes the moment it is wanted.
-prepare_close() {
-  mkfifo "$WORK/close"
-  python3 - "$1" 3<"$WORK/close" <<'PY' &
+# The close request in Python; with "wait" after the window, it connects first and sends
+# once a word comes on its descriptor 3.
+CLOSE_REQUEST=$(cat <<'PY'
 import ctypes, sys, os
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
@@ -215,12 +184,19 @@ e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
 e.format = 32
 e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
 e.data[1] = 0  # CurrentTime
-if not os.read(3, 1):  # the word to send
+if sys.argv[2:] == ["wait"] and not os.read(3, 1):  # the word to send
     sys.exit(3)
 x.XSendEvent(d, e.window, 0, 0, ctypes.byref(e))
 x.XFlush(d)
 x.XCloseDisplay(d)
 PY
+)
+
+# prepare_close ID, then send_close: the same close request, from a helper connected to
+# the display beforehand, so that the request goes the moment it is wanted.
+prepare_close() {
+  mkfifo "$WORK/close"
+  python3 - "$1" wait 3<"$WORK/close" <<<"$CLOSE_REQUEST" &
   CLOSER_PID=$!
   exec 8>"$WORK/close"
 }
