@@ -8,7 +8,12 @@
 # the same way, in alternating rounds so that both see the same machine load. The
 # figures come from the kernel's run time of each thread (/proc/PID/task/*/schedstat);
 # the wake-ups are the context switches of all threads (a thread that sleeps until
-# something happens switches once per wake-up).
+# something happens switches once per wake-up). On the 3D renderer path under Xvfb the
+# figure is mostly Mesa's software rasterizer, whose worker threads (one per core) draw
+# each frame presented: both programs present about one frame a refresh (the
+# reference's 100 boxes a second wait for the renderer's synchronised present), so the
+# frames a second are printed beside it. It moves with the machine's load, the
+# reference's more than the game's: compare only figures of the same run.
 # Usage: bench/cpu_use.sh [BUILD_DIR] [seconds per waiting figure] [rounds]
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -34,22 +39,35 @@ sample() {
     2>/dev/null
 }
 
-# measure PID SECONDS: "per-cent-of-a-core wake-ups-per-second" over that time.
+# measure PID SECONDS: "per-cent-of-a-core wake-ups-per-second frames-per-second" over
+# that time; the frames are the median of the half-second counts in it, "-" where the
+# drawing is not gallium's (the window surface).
 measure() {
-  local ns0 sw0 ns1 sw1 w0 w1
+  local ns0 sw0 ns1 sw1 w0 w1 skip
+  skip=$(wc -l <"$work/hud/fps" 2>/dev/null || echo 0)
   read -r ns0 sw0 <<<"$(sample "$1")"
   w0=$(date +%s.%N)
   sleep "$2"
   read -r ns1 sw1 <<<"$(sample "$1")"
   w1=$(date +%s.%N)
-  awk -v ns="$((ns1 - ns0))" -v sw="$((sw1 - sw0))" -v w0="$w0" -v w1="$w1" \
-    'BEGIN { printf "%.2f %.1f\n", ns / (1e7 * (w1 - w0)), sw / (w1 - w0) }'
+  local fps=-
+  if [ -s "$work/hud/fps" ]; then
+    fps=$(tail -n +"$((skip + 2))" "$work/hud/fps" | sort -g |
+      awk '{ v[NR] = $1 } END { if (NR) printf "%.0f", v[int((NR + 1) / 2)]; else print "-" }')
+  fi
+  awk -v ns="$((ns1 - ns0))" -v sw="$((sw1 - sw0))" -v w0="$w0" -v w1="$w1" -v fps="$fps" \
+    'BEGIN { printf "%.2f %.1f %s\n", ns / (1e7 * (w1 - w0)), sw / (w1 - w0), fps }'
 }
 
 # start PROGRAM [ARGS] NAME: starts it and waits for its window, named NAME, to show.
+# Under Mesa's gallium drivers (the software rasterizer here) its frames presented a
+# second go to $work/hud/fps, every half second.
 start() {
   local name=${*: -1}
-  "${@:1:$#-1}" >"$work/out" 2>"$work/err" </dev/null &
+  rm -rf "$work/hud"
+  mkdir -p "$work/hud"
+  GALLIUM_HUD=fps GALLIUM_HUD_DUMP_DIR="$work/hud" GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_PERIOD=0.5 \
+    "${@:1:$#-1}" >"$work/out" 2>"$work/err" </dev/null &
   pid=$!
   local id=""
   for _ in $(seq 200); do
@@ -106,17 +124,17 @@ reference() {
 # The waiting figures.
 start "$build/quorvane" Quorvane
 wait_output "Made by the Quorvane team"
-read -r pause pause_wakes <<<"$(measure "$pid" 3)"  # inside the title's 5-second pause
+read -r pause pause_wakes _ <<<"$(measure "$pid" 3)"  # inside the title's 5-second pause
 alive "title pause"
 xdotool key Shift_L # ends the pause and types nothing; the name prompt waits
 sleep 0.5
-read -r prompt prompt_wakes <<<"$(measure "$pid" "$seconds")"
+read -r prompt prompt_wakes _ <<<"$(measure "$pid" "$seconds")"
 alive "name prompt"
 xdotool type --delay 20 Ann
 xdotool key Return
 wait_output "Press any key to continue"
 sleep 0.5
-read -r keywait keywait_wakes <<<"$(measure "$pid" "$seconds")"
+read -r keywait keywait_wakes _ <<<"$(measure "$pid" "$seconds")"
 alive "key wait"
 grep -q "Bypass security" "$work/out" && die "the key wait ended by itself"
 stop
@@ -138,9 +156,11 @@ echo "CPU use under Xvfb, share of one core ($rounds rounds of 3 s for the trail
 echo "| What | Target | Measured |"
 echo "|---|---|---|"
 echo "| CPU, title pause (3 s) | under 2% | $pause%, $pause_wakes wake-ups/s |"
-echo "| CPU, name prompt (${seconds} s) | no periodic wake-up | $prompt%, $prompt_wakes wake-ups/s |"
-echo "| CPU, briefing key wait (${seconds} s) | no periodic wake-up | $keywait%, $keywait_wakes wake-ups/s |"
+echo "| CPU, name prompt (${seconds} s) | 0 wake-ups/s | $prompt%, $prompt_wakes wake-ups/s |"
+echo "| CPU, briefing key wait (${seconds} s) | 0 wake-ups/s | $keywait%, $keywait_wakes wake-ups/s |"
 echo "| CPU, light trail, window surface: game / reference (median) | within 1.5x | $(median "$work/game_surface" 1)% / $(median "$work/ref_surface" 1)% = $(ratio "$work/game_surface" "$work/ref_surface")x |"
 echo "| CPU, light trail, window surface: ranges, game / reference | | $(range "$work/game_surface")% / $(range "$work/ref_surface")% |"
 echo "| Wake-ups in the trail, window surface: game / reference (median) | about the reference's | $(median "$work/game_surface" 2) / $(median "$work/ref_surface" 2) per s |"
-echo "| CPU, light trail, 3D renderer: game / reference (median) | | $(median "$work/game_renderer" 1)% / $(median "$work/ref_renderer" 1)% = $(ratio "$work/game_renderer" "$work/ref_renderer")x |"
+echo "| CPU, light trail, 3D renderer: game / reference (median) | within 1.1x | $(median "$work/game_renderer" 1)% / $(median "$work/ref_renderer" 1)% = $(ratio "$work/game_renderer" "$work/ref_renderer")x |"
+echo "| CPU, light trail, 3D renderer: ranges, game / reference | | $(range "$work/game_renderer")% / $(range "$work/ref_renderer")% |"
+echo "| Frames presented a second, 3D renderer: game / reference (median) | | $(median "$work/game_renderer" 3) / $(median "$work/ref_renderer" 3) |"

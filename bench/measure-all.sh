@@ -20,7 +20,7 @@ cmake --build "$build" -j8 --target quorvane console_bench key_latency first_fra
   sdl_reference game_renderer >/dev/null
 
 echo "CPU use (about 2 minutes) ..." >&2
-bash "$here/cpu_use.sh" "$build" 10 5 | grep -E '^\| (CPU|Wake)' >"$work/rows"
+bash "$here/cpu_use.sh" "$build" 10 5 | grep -E '^\| (CPU|Wake|Frames)' >"$work/rows"
 
 echo "Key-down latency ..." >&2
 bash "$xvfb" 1280x960 "$build/bench/key_latency" --benchmark_format=json >"$work/latency.json" \

@@ -1,7 +1,7 @@
 // The browser page's figures, in Debian's Chromium (headless, software drawing):
 //   node bench/web_perf.js [PAGE_DIR] [SECONDS]      (default build-web/page, 10 s)
 //   ROUNDS=3 VIEWPORTS=640x520,1280x900,3840x2200    (the trail's rounds and sizes;
-//   TRAIL_ONLY=1 for those alone)
+//   TRAIL_ONLY=1 for those alone; COMPARE=DIR another page's trail beside it, each round)
 // - CPU of the whole browser (every process and thread, from /proc/*/task/*/schedstat)
 //   above a blank page's in the same browser: at the name prompt and while the trail runs;
 // - the trail's CPU above a blank page, divided by that of a page that changes one
@@ -9,7 +9,7 @@
 //   frame, at each viewport: ROUNDS rounds of blank page, trail, one-pixel page (and a
 //   one-pixel page whose canvas has as many pixels as the picture's box, for scale), side
 //   by side in one browser, each round's ratio and their median, with the wake-ups a
-//   second of the renderer's main thread and the load average;
+//   second of the renderer's main thread, the load average, and each thread's share;
 // - key-down (the event's time stamp) to the game acting on it at the name prompt (its
 //   echo presented, on the browser's clock that a worker and the page share), and to
 //   that frame's notice reaching the page;
@@ -32,6 +32,9 @@ const seconds = Number(process.argv[3] || 10);
 // The page's size: its picture 1280x960 above the button bar, as on a common desktop.
 const viewport = { width: Number(process.env.VIEW_WIDTH || 1280), height: Number(process.env.VIEW_HEIGHT || 1000) };
 const rounds = Number(process.env.ROUNDS || 3);
+// COMPARE=DIR: another build of the page (the one before a change), its trail measured
+// in each round beside this one's, against the same one-pixel page.
+const compareDir = process.env.COMPARE ? path.resolve(process.env.COMPARE) : '';
 const trailViewports = (process.env.VIEWPORTS || '640x520,1280x900,3840x2200').split(',').map((v) => {
   const [width, height] = v.split('x').map(Number);
   return { width, height };
@@ -147,7 +150,28 @@ const kNoWorker = { serviceWorkers: 'block' };
 const loadAverage = () => Number(fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0]);
 
 // The trail against the one-pixel pages at one viewport, `rounds` times side by side.
-async function trailRounds(build, url, view) {
+// The game's trail on the page at `url`, from its start to just before it crashes: the
+// picture's box and the browser's CPU use.
+async function trailOf(browser, pid, build, url, ms) {
+  const page = await openGame(browser, url);
+  if ((await page.evaluate(() => quorvane.build)) !== build) throw new Error('the page ran the wrong build');
+  await toPrompt(page);
+  const box = await page.evaluate(() => {
+    const c = document.getElementById('picture'), b = c.getBoundingClientRect();
+    return { shown: [b.width, b.height], canvas: [c.width, c.height],
+             device: [Math.round(b.width * devicePixelRatio), Math.round(b.height * devicePixelRatio)] };
+  });
+  await page.keyboard.type('vuq');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => quorvane.frame().pixels[200 * 640 + 215] !== '0');
+  const trail = await cpuUse(pid, ms);
+  await page.waitForFunction(() => quorvane.ended, null, { timeout: 20000 });
+  await page.close();
+  return { box, trail };
+}
+
+// `other`: a second page's URL (COMPARE), its trail measured in each round too.
+async function trailRounds(build, url, view, other) {
   const { context: browser, close, profile } = await launch(view, kNoWorker);
   const pid = browserPid(profile);
   await sleep(2000);  // the browser's own start settles first
@@ -156,24 +180,12 @@ async function trailRounds(build, url, view) {
   try {
     for (let r = 0; r < rounds; ++r) {
       const blank = await pageUse(browser, pid, kBlank, ms);
-      const page = await openGame(browser, url);
-      if ((await page.evaluate(() => quorvane.build)) !== build) throw new Error('the page ran the wrong build');
-      await toPrompt(page);
-      const box = await page.evaluate(() => {
-        const c = document.getElementById('picture'), b = c.getBoundingClientRect();
-        return { shown: [b.width, b.height], canvas: [c.width, c.height],
-                 device: [Math.round(b.width * devicePixelRatio), Math.round(b.height * devicePixelRatio)] };
-      });
-      await page.keyboard.type('vuq');
-      await page.keyboard.press('Enter');
-      await page.waitForFunction(() => quorvane.frame().pixels[200 * 640 + 215] !== '0');
       const load0 = loadAverage();
-      const trail = await cpuUse(pid, ms);
-      await page.waitForFunction(() => quorvane.ended, null, { timeout: 20000 });
-      await page.close();
+      const { box, trail } = await trailOf(browser, pid, build, url, ms);
+      const compared = other ? (await trailOf(browser, pid, build, other, ms)).trail : null;
       const floor = await pageUse(browser, pid, onePixel([640, 480], box.shown), ms);
       const full = await pageUse(browser, pid, onePixel(box.device, box.shown), ms);
-      out.push({ box, blank, trail, floor, full, load: (load0 + loadAverage()) / 2 });
+      out.push({ box, blank, trail, compared, floor, full, load: (load0 + loadAverage()) / 2 });
     }
   } finally {
     await close();
@@ -260,6 +272,7 @@ async function measure(build, url) {
   console.log(`page: ${page_dir}; ${seconds} s a CPU figure; Chromium headless, software drawing`);
   for (const build of ['threads', 'asyncify']) {
     const server = await serve(page_dir, build === 'asyncify');
+    const compare = compareDir ? await serve(compareDir, build === 'asyncify') : null;
     try {
       if (!process.env.TRAIL_ONLY) {
         const m = await measure(build, server.url);
@@ -278,7 +291,7 @@ async function measure(build, url) {
                     labels.map(([l, t, o]) => `${l} ${f(t)} / ${f(o)}%`).join(', '));
       }
       for (const view of trailViewports) {
-        const rs = await trailRounds(build, server.url, view);
+        const rs = await trailRounds(build, server.url, view, compare && compare.url);
         const main = 'renderer chromium';
         const each = rs.map((r) => {
           const t = r.trail.total - r.blank.total, o = r.floor.total - r.blank.total, u = r.full.total - r.blank.total;
@@ -291,14 +304,28 @@ async function measure(build, url) {
                     `${b.canvas.join('x')}): trail / one-pixel page above a blank page: median ${f(median(each.map((e) => e.ratio)))} ` +
                     `(rounds ${each.map((e) => f(e.ratio)).join(', ')}); against a one-pixel canvas of the picture's pixels: ` +
                     `median ${f(median(each.map((e) => e.ratioFull)))}`);
-        for (const e of each) {
+        if (compare) {
+          const against = rs.map((r, i) => (r.compared.total - r.blank.total) / (each[i].o));
+          console.log(`${build} ${view.width}x${view.height} COMPARE ${compareDir}: trail / one-pixel page: median ` +
+                      `${f(median(against))} (rounds ${against.map(f).join(', ')}); this page's trail / that one's: ` +
+                      `median ${f(median(rs.map((r, i) => each[i].t / (r.compared.total - r.blank.total))))}`);
+        }
+        for (const [i, e] of each.entries()) {
+          // Where the trail's extra goes: each thread's share above the blank page's,
+          // trail / one-pixel page, where either is a third of a point or more.
+          const r = rs[i], above = (use, l) => (use.byLabel.get(l) || 0) - (r.blank.byLabel.get(l) || 0);
+          const byThread = [...new Set([...r.trail.byLabel.keys(), ...r.floor.byLabel.keys()])]
+              .map((l) => [l, above(r.trail, l), above(r.floor, l)])
+              .filter(([, t, o]) => Math.abs(t) >= 0.33 || Math.abs(o) >= 0.33).sort((a, b) => b[1] - a[1]);
           console.log(`  round: trail ${f(e.t)}%, one-pixel page ${f(e.o)}%, its canvas at the picture's pixels ${f(e.u)}%; ` +
                       `main thread ${f(e.mainT)} / ${f(e.mainO)} / ${f(e.mainU)}%, woken ${e.wakeT.toFixed(0)} / ` +
                       `${e.wakeO.toFixed(0)} a second (trail / one-pixel page); load average ${e.load.toFixed(2)}`);
+          console.log(`    by thread: ${byThread.map(([l, t, o]) => `${l} ${f(t)} / ${f(o)}%`).join(', ')}`);
         }
       }
     } finally {
       server.stop();
+      if (compare) compare.stop();
     }
   }
   let total = 0, totalGz = 0;

@@ -66,9 +66,9 @@ void ConsoleCore::Restart(host::Host& new_host) {
     slot.pending = slot.suspended = slot.queued = false;
   }
   break_request.store(false);
-  pause_request.store(false);
-  paused_shared.store(false);
+  pause_word.store(0);
   quit.store(false);
+  run_ending.store(false);
   detail::g_press_signal.store(false);
   detail::g_dispatch_count = 0;
   for (std::atomic<uint64_t>& word : held_keys) word.store(0);
@@ -105,9 +105,13 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
   host::Host* const waker = keyboard_host.load();
   const int arrow = ArrowSlotOf(key);
   const bool enabled_arrow = arrow >= 0 && slots[arrow].enabled.load(std::memory_order_acquire);
-  const bool paused_now = paused_shared.load(std::memory_order_acquire);
+  const bool paused_now = PausedIn(pause_word.load());
   auto record = [](std::atomic<bool>& flag) {
     flag.store(true);
+    detail::g_press_signal.store(true);
+  };
+  auto switch_pause = [this] {
+    pause_word.fetch_add(kPauseSwitch);
     detail::g_press_signal.store(true);
   };
 
@@ -135,7 +139,7 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
 
   key_downs.fetch_add(1, std::memory_order_release);
   if (fresh && key.kind != Kind::kModifier) fresh_key_downs.fetch_add(1);
-  if (key.extended && arrow < 0 && key.kind == Kind::kOrdinary) {
+  if (key.extended && arrow < 0 && key.kind == Kind::kOrdinary && !run_ending.load()) {
     // A cursor arrow the player may have meant to steer with.
     const int slot = KeypadArrowSlot(key.scan);
     if (slot >= 0 && slots[slot].enabled.load(std::memory_order_acquire)) {
@@ -144,10 +148,14 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
   }
   switch (key.kind) {
     case Kind::kBreak:
-      record(paused_now ? pause_request : break_request);
+      if (paused_now) {
+        switch_pause();
+      } else {
+        record(break_request);
+      }
       break;
     case Kind::kPause:
-      record(pause_request);
+      switch_pause();
       break;
     case Kind::kModifier:
       break;
@@ -155,7 +163,7 @@ void ConsoleCore::OnKey(const host::PcKey& key) {
       if (enabled_arrow) {
         record(slots[arrow].press_waiting);
       } else if (paused_now && !(key.character == 0 && key.scan == kInsertScan)) {
-        record(pause_request);  // the key that ends the pause is swallowed
+        switch_pause();  // the key that ends the pause is swallowed
       } else if (key.character != 0 || key.keycode != 0) {
         if (!keys.Push({key.character, key.keycode})) waker->Beep();
       }
@@ -180,6 +188,16 @@ void PresentIfDirty() {
   if (c.end_changed <= c.first_changed || c.mode == ScreenMode::kNone) return;
   c.host->Present(c.pixels.data(), c.width, c.height, c.first_changed, c.end_changed);
   c.first_changed = c.end_changed = 0;
+  host::TextScreen text;
+  text.columns = c.columns;
+  text.rows = c.rows;
+  text.characters = c.grid.data();
+  text.colours = c.grid_colour.data();
+  text.graphics = c.grid_graphics.data();
+  text.cursor_row = c.entry_cursor_row;
+  text.cursor_column = c.entry_cursor_column;
+  text.cursor_insert = c.entry_cursor_insert;
+  c.host->PresentText(text);
 }
 
 void HostWait(uint64_t deadline_ns, bool watch_input) {

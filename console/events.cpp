@@ -23,6 +23,7 @@ int PixelCoordinate(float v) {
 void Plot(ConsoleCore& c, int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= c.width || y >= c.height) return;
   c.pixels[static_cast<size_t>(y) * c.width + x] = static_cast<uint8_t>(colour);
+  c.grid_graphics[static_cast<size_t>(y / c.cell_height) * c.columns + x / 8] = 1;
   c.MarkChanged(y, y + 1);
 }
 
@@ -89,6 +90,23 @@ void DrawCircle(float x, float y, float radius, int colour) {
   }
 }
 
+void TellTrailHead(float x, float y, char heading, const TrailField& field) {
+  ConsoleCore& c = Core();
+  c.trail_told = true;
+  const host::TrailHead head{
+      PixelCoordinate(x),           PixelCoordinate(y),         heading,
+      PixelCoordinate(field.left),  PixelCoordinate(field.top), PixelCoordinate(field.right),
+      PixelCoordinate(field.bottom)};
+  c.host->TrailStep(head, c.pixels.data(), c.width, c.height);
+}
+
+void TellTrailEnded() {
+  ConsoleCore& c = Core();
+  if (!c.trail_told) return;
+  c.trail_told = false;
+  c.host->TrailEnded();
+}
+
 void EnableArrowKey(int key_number) {
   ConsoleCore& c = Core();
   bool any = false;
@@ -107,19 +125,39 @@ void OnArrowKey(int key_number, ArrowHandler handler) {
   }
 }
 
-void SetPaused(bool paused) {
+namespace {
+
+// The game takes the pause as the keyboard side now sees it.
+void TakePaused(bool paused) {
   ConsoleCore& c = Core();
-  c.paused_shared.store(paused, std::memory_order_release);
   if (c.paused == paused) return;
   c.paused = paused;
   c.host->PauseChanged(paused);
+}
+
+}  // namespace
+
+void SetPaused(bool paused) {
+  Core().pause_word.store(paused ? 1 : 0);  // switches asked for before this one are dropped
+  TakePaused(paused);
+}
+
+void SetAnyKeyWaited(bool waiting) {
+  ConsoleCore& c = Core();
+  if (c.any_key_waited == waiting) return;
+  c.any_key_waited = waiting;
+  c.host->AnyKeyWaited(waiting);
 }
 
 bool Collect() {
   ConsoleCore& c = Core();
   if (!detail::g_press_signal.exchange(false, std::memory_order_acq_rel)) return false;
   if (c.quit.load()) EndForQuit();
-  if (c.pause_request.exchange(false)) SetPaused(!c.paused);
+  // The switches asked for, taken in one step with the state they lead to.
+  uint32_t word = c.pause_word.load();
+  while (word > 1 && !c.pause_word.compare_exchange_weak(word, ConsoleCore::PausedIn(word))) {
+  }
+  if (word > 1) TakePaused(ConsoleCore::PausedIn(word));
   for (int slot = 0; slot < 4; ++slot) {
     if (c.slots[slot].press_waiting.exchange(false)) RecordPress(c, slot);
   }
@@ -131,7 +169,7 @@ namespace detail {
 void CollectAndDispatch() {
   ConsoleCore& c = Core();
   // A break lifts a pause here and waits for the next BreakCheck, which ends the run.
-  auto collect = [&c] {
+  auto collect = [] {
     if (Collect()) {
       SetPaused(false);
       g_press_signal.store(true);

@@ -16,6 +16,17 @@ inline constexpr int kArrowLeft = 12;
 inline constexpr int kArrowRight = 13;
 inline constexpr int kArrowDown = 14;
 
+// The bonus game's field: the last column and row its head can reach on each side.
+struct TrailField {
+  float left, top, right, bottom;
+};
+// Tells the host where the head stands and which way it goes, once a step. Not a
+// statement of the game: no event point stands around it and it changes nothing the
+// game sees.
+void TellTrailHead(float x, float y, char heading, const TrailField& field);
+// Tells the host the bonus game is over; the run's end tells it too, if not yet told.
+void TellTrailEnded();
+
 using ArrowHandler = void (*)();
 void EnableArrowKey(int key_number);
 void OnArrowKey(int key_number, ArrowHandler handler);

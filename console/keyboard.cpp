@@ -77,13 +77,15 @@ Text KeyPoll() {
   }
   TypedKey key;
   if (!c.keys.Pop(key)) return {};
+  if (key.character == 0 && !kKnownCodes.known[key.keycode]) return {};
+  SetAnyKeyWaited(false);  // the key wait, if one waited, has its key
   if (key.character != 0) return Text(1, static_cast<char>(key.character));
-  if (!kKnownCodes.known[key.keycode]) return {};
   return Text{'\0', static_cast<char>(key.keycode)};
 }
 
 void WaitForKey() {
   ConsoleCore& c = Core();
+  SetAnyKeyWaited(true);
   const uint64_t seen = c.key_downs.load(std::memory_order_acquire);
   for (;;) {
     if (c.input_redirected ? InputReady() : !c.keys.Empty()) return;

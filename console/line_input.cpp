@@ -216,12 +216,16 @@ class Editor {
     shown_lower_ = insert_;
     XorCell(shown_row_, shown_column_, shown_lower_);
     shown_ = true;
+    c_.entry_cursor_row = shown_row_;
+    c_.entry_cursor_column = shown_column_;
+    c_.entry_cursor_insert = shown_lower_;
   }
 
   void HideCursor() {
     if (!shown_) return;
     XorCell(shown_row_, shown_column_, shown_lower_);
     shown_ = false;
+    c_.entry_cursor_row = 0;
   }
 
   // The cursor stays through a pause: a paused game keeps its screen as it was.

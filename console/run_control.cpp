@@ -24,6 +24,8 @@ void WriteMessage(std::string_view text) {
 }
 
 [[noreturn]] void GiveBackAndEnd(bool quit) {
+  SetAnyKeyWaited(false);
+  TellTrailEnded();
   EndEntryInProgress();
   FlushOutputLine();
   SetScreenMode(ScreenMode::kNone);
@@ -56,6 +58,8 @@ void HoldLastPicture() {
       fresh = c.fresh_key_downs.load();  // keys of the first second do not count
     } else if (c.fresh_key_downs.load() != fresh) {
       return;
+    } else {
+      SetAnyKeyWaited(true);
     }
     HostWait(now < seen ? seen : limit, false);
   }
@@ -67,12 +71,14 @@ void WaitForAnyKey() {
   while (Now() < settle) HostWait(settle, false);
   c.keys.Clear();
   c.break_request.store(false);
-  c.pause_request.store(false);
+  c.pause_word.fetch_and(1);  // a pause key from now on ends the wait
   TakeArrowPresses(c);
-  while (c.keys.Empty() && !c.break_request.load() && !c.pause_request.load() &&
+  SetAnyKeyWaited(true);
+  while (c.keys.Empty() && !c.break_request.load() && c.pause_word.load() <= 1 &&
          !TakeArrowPresses(c)) {
     HostWait(host::kNoDeadline, false);
   }
+  SetAnyKeyWaited(false);
 }
 
 }  // namespace
@@ -91,6 +97,7 @@ void BreakCheck() {
 }
 
 void EndProgram() {
+  Core().run_ending.store(true);
   HoldLastPicture();
   GiveBackAndEnd(false);
 }
@@ -110,6 +117,8 @@ void EndEntryInProgress() {
 
 void AbortProgram(std::string_view message) {
   ConsoleCore& c = Core();
+  c.run_ending.store(true);
+  TellTrailEnded();  // the message and its key wait are not the bonus game's
   EndEntryInProgress();
   if (message == kBreakMessage) {
     c.keys.Clear();

@@ -59,6 +59,8 @@ void SetScreenMode(ScreenMode mode) {
   c.pixels.assign(static_cast<size_t>(c.width) * c.height, 0);
   c.grid.assign(static_cast<size_t>(c.columns) * c.rows, ' ');
   c.grid_colour.assign(c.grid.size(), 0);
+  c.grid_graphics.assign(c.grid.size(), 0);
+  c.entry_cursor_row = 0;
   c.colour = 15;
   c.cursor_row = 1;
   c.cursor_column = 1;
@@ -75,6 +77,8 @@ void ClearScreen() {
   std::fill(c.pixels.begin(), c.pixels.end(), 0);
   std::fill(c.grid.begin(), c.grid.end(), ' ');
   std::fill(c.grid_colour.begin(), c.grid_colour.end(), 0);
+  std::fill(c.grid_graphics.begin(), c.grid_graphics.end(), 0);
+  c.entry_cursor_row = 0;
   c.cursor_row = 1;
   c.cursor_column = 1;
   if (c.mode != ScreenMode::kNone) c.MarkChanged(0, c.height);
@@ -97,6 +101,7 @@ void DrawCharAt(int row, int column, uint8_t character) {
   const size_t cell = static_cast<size_t>(row - 1) * c.columns + (column - 1);
   c.grid[cell] = character;
   c.grid_colour[cell] = static_cast<uint8_t>(c.colour);
+  c.grid_graphics[cell] = 0;  // the glyph covers the whole cell
   c.MarkChanged(y0, y0 + c.cell_height);
 }
 
@@ -125,6 +130,8 @@ void ScrollUp() {
   std::fill_n(c.grid.data() + grid_row * (last - 1), grid_row, ' ');
   std::memmove(c.grid_colour.data(), c.grid_colour.data() + grid_row, grid_row * (last - 1));
   std::fill_n(c.grid_colour.data() + grid_row * (last - 1), grid_row, 0);
+  std::memmove(c.grid_graphics.data(), c.grid_graphics.data() + grid_row, grid_row * (last - 1));
+  std::fill_n(c.grid_graphics.data() + grid_row * (last - 1), grid_row, 0);
   c.MarkChanged(0, last * c.cell_height);
 }
 

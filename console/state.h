@@ -58,8 +58,12 @@ struct ConsoleState {
   int cursor_row = 1, cursor_column = 1;
   int colour = 15;
   std::vector<uint8_t> pixels;
-  std::vector<uint8_t> grid;         // characters last drawn into each cell
-  std::vector<uint8_t> grid_colour;  // their colours
+  std::vector<uint8_t> grid;           // characters last drawn into each cell
+  std::vector<uint8_t> grid_colour;    // their colours
+  std::vector<uint8_t> grid_graphics;  // 1 where pixels were drawn over the cell's character
+  // The line entry's cursor as shown (row, column from 1; row 0 when hidden).
+  int entry_cursor_row = 0, entry_cursor_column = 0;
+  bool entry_cursor_insert = false;
   // The pixel rows written since the last Present: first_changed to end_changed - 1.
   int first_changed = 0, end_changed = 0;
   void MarkChanged(int first_row, int end_row) {
@@ -77,6 +81,7 @@ struct ConsoleState {
   std::string output_line;
   bool output_line_open = false;
   bool line_entry_active = false;  // as last told to the host
+  bool any_key_waited = false;     // as last told to the host
 
   // Redirected input, game thread only.
   bool input_redirected = false;
@@ -92,6 +97,8 @@ struct ConsoleState {
   // takes the entry's cursor off the screen and hands what was typed to the redirected
   // output, so the transcript holds what the screen shows.
   std::function<void()> end_entry;
+  // The host has been told of the bonus game's steps and not yet of its end.
+  bool trail_told = false;
 };
 
 // The console's state for the run. There is one for the whole process: a host may still
@@ -111,9 +118,17 @@ struct ConsoleCore final : ConsoleState, host::KeyboardSink {
   // atomic so that a new run may clear them while it runs.
   std::array<std::atomic<uint64_t>, 8> held_keys{};
   std::atomic<bool> break_request{false};
-  std::atomic<bool> pause_request{false};
-  std::atomic<bool> paused_shared{false};  // the paused flag, as the keyboard side sees it
+  // The pause, in one word so that the keyboard side always sees it whole, as the PC's
+  // keyboard handler did: bit 0 is paused as the game last took it, the bits above count
+  // the pause's switches asked for since. The key after the pause key ends the pause
+  // even when it comes before the game thread has taken the pause.
+  std::atomic<uint32_t> pause_word{0};
+  static constexpr uint32_t kPauseSwitch = 2;
+  static bool PausedIn(uint32_t word) { return ((word ^ (word >> 1)) & 1) != 0; }
   std::atomic<bool> quit{false};
+  // Set once the run is ending (the held last picture, "Hit any key"): the bonus game is
+  // over, so a cursor arrow is no longer a steer the player missed.
+  std::atomic<bool> run_ending{false};
   std::array<ArrowSlot, 4> slots;
   std::atomic<host::Host*> keyboard_host{nullptr};  // the host the keyboard side wakes
 
@@ -125,6 +140,9 @@ ConsoleCore& Core();
 
 // Game thread: the game pauses or goes on; the host is told of a change.
 void SetPaused(bool paused);
+
+// Game thread: the game waits for any key, or has stopped; the host is told of a change.
+void SetAnyKeyWaited(bool waiting);
 
 // Screen steps shared with the line entry and the run control.
 void DrawCharAt(int row, int column, uint8_t character);  // no cursor change

@@ -12,6 +12,12 @@ using namespace console;
 constexpr float kDelayCounts = 9000;
 constexpr int kTrailColour = 13;
 constexpr int kBurstColour = 2;
+// The field's edges: a move is made only while the head lies inside them.
+constexpr float kTopBound = 25;
+constexpr float kBottomBound = 450;
+constexpr float kLeftBound = 25;
+constexpr float kRightBound = 600;
+constexpr TrailField kField{kLeftBound, kTopBound, kRightBound, kBottomBound};
 
 // "N" up the screen, "S" down, "L" left, "R" right. Shared with the handlers, which
 // run only inside EventPoint on this same thread.
@@ -30,6 +36,7 @@ void SteerHandler() {
 }
 
 [[noreturn]] void GameOver(float x, float y) {
+  TellTrailEnded();
   EventPoint();
   EventPoint();
   BreakCheck();
@@ -97,25 +104,25 @@ void RunTrailGame() {
   for (;;) {
     EventPoint();
     BreakCheck();
-    if (Heading == 'N' && y > 25) {
+    if (Heading == 'N' && y > kTopBound) {
       EventPoint();
       y = y - 1;
     }
     EventPoint();
     BreakCheck();
-    if (Heading == 'S' && y < 450) {
+    if (Heading == 'S' && y < kBottomBound) {
       EventPoint();
       y = y + 1;
     }
     EventPoint();
     BreakCheck();
-    if (Heading == 'R' && x < 600) {
+    if (Heading == 'R' && x < kRightBound) {
       EventPoint();
       x = x + 1;
     }
     EventPoint();
     BreakCheck();
-    if (Heading == 'L' && x > 25) {
+    if (Heading == 'L' && x > kLeftBound) {
       EventPoint();
       x = x - 1;
     }
@@ -127,6 +134,7 @@ void RunTrailGame() {
     }
     EventPoint();
     BreakCheck();
+    TellTrailHead(x, y, Heading, kField);
     // The delay: the step's pace, and where nearly every key press takes effect.
     for (float count = 1; count <= kDelayCounts; count = count + 1) {
       EventPoint();

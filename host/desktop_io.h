@@ -67,6 +67,19 @@ class OutputWriter {
 // write to a closed pipe fail instead of ending the process.
 void PrepareStandardStreams();
 
+// One line for the player on standard error (the newline is added), formatted as printf
+// does. Where the program has no standard error (a Windows program started from Explorer
+// or a shortcut) the lines are kept and shown in a message box as the program ends. Any
+// thread.
+void ReportError(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// The kept lines a message box shows at the end, or "" when there are none.
+std::string ErrorBoxText();
+
 // A monotonic clock in nanoseconds.
 uint64_t MonotonicNanos();
 

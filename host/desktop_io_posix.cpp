@@ -1,4 +1,5 @@
-// The desktop's standard streams, waits and clocks on a POSIX system.
+// The desktop's standard streams, waits and clocks on a POSIX system. POSIX calls only,
+// so that it builds on macOS and the BSDs as on Linux.
 #include "host/desktop_io.h"
 
 #include <fcntl.h>
@@ -6,11 +7,11 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,58 +24,82 @@ bool IsRedirected(StandardStream stream) {
   return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode);
 }
 
-// An eventfd: Wake() adds to its counter, the wait polls it beside standard input.
+// A pipe to itself: Wake() writes a byte, the wait polls the reading end beside
+// standard input.
 struct Waiter::Handle {
-  int event_fd = -1;
+  int read_fd = -1;
+  int write_fd = -1;
   int error = 0;
 };
 
+namespace {
+
+bool SetNonBlockingAndCloseOnExec(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != -1 &&
+         fcntl(fd, F_SETFD, FD_CLOEXEC) != -1;
+}
+
+}  // namespace
+
 Waiter::Waiter() : handle_(std::make_unique<Handle>()) {
-  handle_->event_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (handle_->event_fd < 0) handle_->error = errno;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    handle_->error = errno;
+    return;
+  }
+  if (!SetNonBlockingAndCloseOnExec(fds[0]) || !SetNonBlockingAndCloseOnExec(fds[1])) {
+    handle_->error = errno;
+    close(fds[0]);
+    close(fds[1]);
+    return;
+  }
+  handle_->read_fd = fds[0];
+  handle_->write_fd = fds[1];
 }
 
 Waiter::~Waiter() {
-  if (handle_->event_fd >= 0) close(handle_->event_fd);
+  if (handle_->read_fd >= 0) close(handle_->read_fd);
+  if (handle_->write_fd >= 0) close(handle_->write_fd);
 }
 
 bool Waiter::ok() const {
-  return handle_->event_fd >= 0;
+  return handle_->read_fd >= 0;
 }
 
 std::string Waiter::error() const {
-  return std::string("eventfd: ") + std::strerror(handle_->error);
+  return std::string("pipe: ") + std::strerror(handle_->error);
 }
 
 void Waiter::Wake() {
-  const int event_fd = handle_->event_fd;
-  if (event_fd < 0) return;
-  const uint64_t one = 1;
-  // A full counter (EAGAIN) already means "woken"; nothing else can fail here.
-  ssize_t ignored = write(event_fd, &one, sizeof one);
+  const int write_fd = handle_->write_fd;
+  if (write_fd < 0) return;
+  const char one = 1;
+  // A full pipe (EAGAIN) already means "woken"; nothing else can fail here.
+  ssize_t ignored = write(write_fd, &one, 1);
   (void)ignored;
 }
 
 void Waiter::WaitUntil(uint64_t deadline_ns, bool watch_input) {
-  const int event_fd = handle_->event_fd;
-  struct pollfd fds[2] = {{event_fd, POLLIN, 0}, {0, POLLIN, 0}};
-  struct timespec timeout;
-  struct timespec* timeout_ptr = nullptr;
+  const int read_fd = handle_->read_fd;
+  struct pollfd fds[2] = {{read_fd, POLLIN, 0}, {0, POLLIN, 0}};
+  // poll counts whole milliseconds: the timeout is rounded up, so a wait never ends
+  // before its deadline only to sleep again for the rest.
+  int timeout_ms = -1;
   if (deadline_ns != kNoDeadline) {
     const uint64_t now = MonotonicNanos();
     const uint64_t left = deadline_ns > now ? deadline_ns - now : 0;
-    timeout.tv_sec = static_cast<time_t>(left / 1000000000u);
-    timeout.tv_nsec = static_cast<long>(left % 1000000000u);
-    timeout_ptr = &timeout;
+    const uint64_t ms = (left + 999999u) / 1000000u;
+    timeout_ms = ms > 86400000u ? 86400000 : static_cast<int>(ms);
   }
   // One sleep only: EINTR, readiness, hang-up and the deadline all simply return.
-  const int ready = ppoll(fds, watch_input ? 2 : 1, timeout_ptr, nullptr);
+  const int ready = poll(fds, watch_input ? 2 : 1, timeout_ms);
   // The wakes are used up only when there are any: a wait that ends at its deadline
   // costs no read.
   if (ready > 0 && (fds[0].revents & POLLIN)) {
-    uint64_t count;
-    ssize_t ignored = read(event_fd, &count, sizeof count);
-    (void)ignored;
+    char drained[64];
+    while (read(read_fd, drained, sizeof drained) > 0) {
+    }
   }
 }
 
@@ -126,6 +151,18 @@ void PrepareStandardStreams() {
     }
   }
   signal(SIGPIPE, SIG_IGN);  // a closed output pipe shows up as a failed write
+}
+
+void ReportError(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+}
+
+std::string ErrorBoxText() {
+  return "";  // a POSIX program always has its standard error
 }
 
 uint64_t MonotonicNanos() {

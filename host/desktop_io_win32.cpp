@@ -7,7 +7,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -138,9 +142,17 @@ bool IsRedirected(StandardStream stream) {
   return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
 }
 
-// A manual-reset event: Wake() sets it, the end of a wait clears it.
+// A wake is a flag under a slim lock with a condition variable: waiting on them goes
+// through no kernel object, so under Wine a trail step's sleep costs no round trip to
+// the wineserver (an event's wait and reset cost two each). Only a wait that also
+// watches standard input waits on events, the reader's and a wake event of our own;
+// Wake() sets that one only while such a wait is on.
 struct Waiter::Handle {
-  HANDLE event = nullptr;
+  SRWLOCK lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE woken_up = CONDITION_VARIABLE_INIT;
+  bool woken = false;           // under the lock
+  bool watching_input = false;  // under the lock: a wait on the events is on
+  HANDLE event = nullptr;       // manual reset
   DWORD error = 0;
 };
 
@@ -162,16 +174,27 @@ std::string Waiter::error() const {
 }
 
 void Waiter::Wake() {
-  if (handle_->event) SetEvent(handle_->event);
+  Handle& h = *handle_;
+  AcquireSRWLockExclusive(&h.lock);
+  h.woken = true;
+  const bool watching = h.watching_input;
+  ReleaseSRWLockExclusive(&h.lock);
+  WakeConditionVariable(&h.woken_up);
+  if (watching && h.event) SetEvent(h.event);
 }
 
 void Waiter::WaitUntil(uint64_t deadline_ns, bool watch_input) {
-  HANDLE handles[2] = {handle_->event, nullptr};
-  DWORD count = 1;
+  Handle& h = *handle_;
+  std::shared_ptr<InputReader> input;
   if (watch_input) {
-    const std::shared_ptr<InputReader> input = CurrentInput();
-    if (!input) return;  // no standard input: its end is there at once
-    handles[count++] = input->ready();
+    input = CurrentInput();
+    if (!input) {
+      // No standard input: its end is there at once. The wakes are used up.
+      AcquireSRWLockExclusive(&h.lock);
+      h.woken = false;
+      ReleaseSRWLockExclusive(&h.lock);
+      return;
+    }
   }
   DWORD timeout = INFINITE;
   if (deadline_ns != kNoDeadline) {
@@ -181,9 +204,27 @@ void Waiter::WaitUntil(uint64_t deadline_ns, bool watch_input) {
     const uint64_t ms = (left + 999999) / 1000000;
     timeout = ms >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(ms);
   }
-  // `input` keeps its reader's event open through the wait.
-  WaitForMultipleObjects(count, handles, FALSE, timeout);
-  ResetEvent(handle_->event);
+  AcquireSRWLockExclusive(&h.lock);
+  if (!input) {
+    // Sleeps once: a wake, the deadline, or a spurious return all end it.
+    if (!h.woken) SleepConditionVariableSRW(&h.woken_up, &h.lock, timeout, 0);
+    h.woken = false;
+    ReleaseSRWLockExclusive(&h.lock);
+    return;
+  }
+  const bool already = h.woken;
+  h.watching_input = true;
+  ReleaseSRWLockExclusive(&h.lock);
+  if (!already) {
+    // `input` keeps its reader's event open through the wait.
+    const HANDLE handles[2] = {h.event, input->ready()};
+    WaitForMultipleObjects(2, handles, FALSE, timeout);
+  }
+  AcquireSRWLockExclusive(&h.lock);
+  h.watching_input = false;
+  h.woken = false;
+  ReleaseSRWLockExclusive(&h.lock);
+  ResetEvent(h.event);
 }
 
 long ReadInput(uint8_t* buffer, size_t n) {
@@ -233,6 +274,55 @@ void PrepareStandardStreams() {
   // Nothing to do: a missing standard handle stays missing (no later handle takes its
   // place, as a POSIX descriptor number would), and a closed pipe makes a write fail
   // without ending the process.
+}
+
+namespace {
+
+// The lines said with no standard error to say them on: the C runtime's stream has no
+// descriptor then and drops them, so they are kept here, under a small lock.
+std::mutex g_error_mutex;
+std::string g_error_lines;
+bool g_error_box_armed = false;
+
+void ShowErrorBox() {
+  const std::string text = ErrorBoxText();
+  if (text.empty()) return;
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  MessageBoxW(nullptr, wide.c_str(), L"Quorvane", MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+void ReportError(const char* format, ...) {
+  char buffer[1024];
+  std::va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  std::string line(buffer, length < 0 ? 0 : std::min<size_t>(length, sizeof buffer - 1));
+  line += '\n';
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (IsUsable(error)) {
+    DWORD written = 0;
+    WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(g_error_mutex);
+  g_error_lines += line;
+  if (!g_error_box_armed) {
+    g_error_box_armed = true;
+    std::atexit(ShowErrorBox);
+  }
+}
+
+std::string ErrorBoxText() {
+  std::lock_guard<std::mutex> lock(g_error_mutex);
+  std::string text = g_error_lines;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 uint64_t MonotonicNanos() {

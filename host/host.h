@@ -56,8 +56,36 @@ struct Tone {
 };
 inline constexpr Tone kBeepTone{800, 120};
 
+// Where the light trail's head stands, told once a step of the bonus game: its pixel, its
+// heading ('N' up the screen, 'S' down, 'L' left, 'R' right) and the field's edges, the
+// last column and row the head can reach on each side.
+struct TrailHead {
+  int x = 0;
+  int y = 0;
+  char heading = 'R';
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
 // The largest frame width or height any host shows; Present ignores a larger frame.
 inline constexpr int kLargestFrameSide = 2048;
+
+// The screen as text, for a host that shows text rather than pixels: the console's
+// grid of columns x rows cells, row by row. Valid only during the call that gives it.
+struct TextScreen {
+  int columns = 0, rows = 0;            // 0 x 0 when no screen mode is on
+  const uint8_t* characters = nullptr;  // code page 437, a blank for an empty cell
+  const uint8_t* colours = nullptr;     // the colour each character was drawn in
+  // Non-zero where pixels were drawn into the cell after its character: the cell shows
+  // graphics, read from the frame, not its character.
+  const uint8_t* graphics = nullptr;
+  // The line entry's cursor, from 1; 0 when none is shown. `insert` for the lower-half
+  // shape of insert mode, else it covers the whole cell.
+  int cursor_row = 0, cursor_column = 0;
+  bool cursor_insert = false;
+};
 
 // Implemented by each host.
 class Host {
@@ -78,6 +106,9 @@ class Host {
   // The host copies what changed; it is shown at the display's next refresh.
   virtual void Present(const uint8_t* pixels, int width, int height, int first_row,
                        int end_row) = 0;
+  // Game thread, never blocks. The same screen as text, given right after each Present
+  // (and for the same change). Hosts that show pixels ignore it.
+  virtual void PresentText(const TextScreen& /*screen*/) {}
   // Game thread, never blocks. The console has left its screen modes: give the
   // display back as it was found. Every frame presented before this call reaches the
   // screen first. A later Present takes the display again.
@@ -137,9 +168,23 @@ class Host {
   // Game thread, never blocks. The game paused at the pause key (true) or went on
   // (false), so a host can say so.
   virtual void PauseChanged(bool /*paused*/) {}
+  // Game thread, never blocks. The game waits for any key (true: the briefing's "Press
+  // any key to continue", "Hit any key to return to system", the held ending) or has
+  // stopped waiting (false), so a host whose pointer can stand for that key may let it.
+  virtual void AnyKeyWaited(bool /*waiting*/) {}
   // Game thread, never blocks. The game trapped the keypad's arrow keys: the bonus game
   // runs from now until the run's end.
   virtual void ArrowKeysTrapped() {}
+
+  // Game thread, never blocks. A step of the bonus game begins its delay: the head has
+  // moved (or not) and its pixel is not lit yet. `pixels` is the frame as it stands
+  // (width x height colour numbers), valid during the call only. A host that guides the
+  // player by ear reads what lies ahead there; others ignore it.
+  virtual void TrailStep(const TrailHead& /*head*/, const uint8_t* /*pixels*/, int /*width*/,
+                         int /*height*/) {}
+  // Game thread, never blocks. The bonus game is over (the crash, a break, a quit): no
+  // more steps come this run.
+  virtual void TrailEnded() {}
 };
 
 }  // namespace quorvane::host

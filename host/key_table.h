@@ -1,6 +1,7 @@
 // The physical keys of the PC keyboard, once for every host: each key's set-1 scan code,
-// its USB HID usage (keyboard page; SDL's scancodes are these numbers) and its name as
-// the browser's KeyboardEvent.code gives it. And the keys a host has seen go down, so
+// its USB HID usage (keyboard page; SDL's scancodes are these numbers), its name as
+// the browser's KeyboardEvent.code gives it and its number in the kitty keyboard
+// protocol of terminals. And the keys a host has seen go down, so
 // that losing the focus releases exactly those.
 #pragma once
 
@@ -25,6 +26,10 @@ struct KeyRow {
   PcScan pc;
   uint16_t hid_usage;     // USB HID keyboard page usage
   std::string_view code;  // KeyboardEvent.code; empty where the browser names none of its own
+  // The kitty keyboard protocol's key number: the unshifted character of a US keyboard
+  // for a key that types one, the protocol's own number (57344 on) for the others; the
+  // keypad's digit numbers (its Num Lock forms). 0 where the protocol names none.
+  uint32_t kitty = 0;
 };
 
 // One row per physical key. The keypad's usages and codes are the keypad's whatever Num
@@ -35,6 +40,13 @@ std::span<const KeyRow> KeyTable();
 // the PC keyboard has no such key.
 PcScan PcScanOfHidUsage(int usage);
 PcScan PcScanOfCode(std::string_view code);
+// The PC key of a kitty keyboard protocol key number; none when the PC keyboard lacks it.
+PcScan PcScanOfKittyKey(uint32_t number);
+
+// The key of a US keyboard that types a code page 437 character, alone or with Shift
+// (else with Ctrl), with those modifiers; for a character no such key types, a key of
+// scan code 0 that types it (typed set).
+PhysicalKey UsKeyTyping(uint8_t character);
 
 // The keys seen going down and not yet up, on the thread of a host's keyboard.
 class HeldKeys {

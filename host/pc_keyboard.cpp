@@ -160,6 +160,11 @@ uint8_t ScanOfLetter(char c) {
   return 0;
 }
 
+// The keypad's 0 to 9 and point, whose digit Num Lock and Shift choose.
+bool IsKeypadDigit(const PhysicalKey& key) {
+  return !key.extended && (RowOf(key.scan, false).flags & kKeypad);
+}
+
 PcKey::Kind KindOf(const PhysicalKey& key) {
   const bool ctrl = key.mods.ctrl;
   if (key.extended) {
@@ -229,7 +234,15 @@ PcKey MapPcKey(const PhysicalKey& key) {
   out.down = key.down;
   if (!key.down || out.kind != PcKey::Kind::kOrdinary) return out;
 
-  const Rule rule = RuleOf(key);
+  Rule rule = RuleOf(key);
+  // The keypad's digits and point are the PC's own: Shift turns Num Lock around for them.
+  // A layout that types nothing there (X11 gives Shift+keypad 8 no text with Num Lock
+  // off) must not lose the digit the PC gives.
+  const bool keypad = IsKeypadDigit(key);
+  if (rule == Rule::kText && key.typed == kTypedLost && keypad && !key.mods.ctrl && !key.mods.alt &&
+      !key.mods.altgr) {
+    rule = Rule::kPlain;
+  }
   if (rule == Rule::kText) {
     if (key.typed > 0 && key.typed <= 0xFF) {
       out.character = static_cast<uint8_t>(key.typed);
@@ -238,8 +251,9 @@ PcKey MapPcKey(const PhysicalKey& key) {
     return out;
   }
 
-  // A letter or digit the layout prints moves the key to its US place for the codes.
-  uint8_t letter_scan = key.extended ? 0 : ScanOfLetter(key.layout_letter);
+  // A letter or digit the layout prints moves the key to its US place for the codes; the
+  // keypad's digits are no layout's and stay where they are (Ctrl+keypad 8 is Ctrl+Up).
+  uint8_t letter_scan = key.extended || keypad ? 0 : ScanOfLetter(key.layout_letter);
   const Row& row = RowOf(letter_scan ? letter_scan : key.scan, key.extended);
   Word word = 0;
   switch (rule) {
@@ -264,7 +278,7 @@ bool TypesText(const PhysicalKey& key) {
   if (!key.down || KindOf(key) != PcKey::Kind::kOrdinary) return false;
   const PcModifiers& m = key.mods;
   if (m.ctrl || m.alt) return false;
-  uint8_t letter_scan = key.extended ? 0 : ScanOfLetter(key.layout_letter);
+  uint8_t letter_scan = key.extended || IsKeypadDigit(key) ? 0 : ScanOfLetter(key.layout_letter);
   const Row& row = RowOf(letter_scan ? letter_scan : key.scan, key.extended);
   return (PlainWord(row, m) & 0xFF) >= 0x20;
 }

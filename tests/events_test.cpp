@@ -319,8 +319,10 @@ TEST(Dispatch, PressesRunTheirHandlersAtEventPoints) {
        {},
        {},
        {{20, BreakKey()}}},
-      // A break collected with a pause lifts it; the next BreakCheck ends the run.
-      {"a break waits for the next BreakCheck", "EHPX.|B|", "|", {}, {}, {}, true},
+      // A break collected with a pause lifts it; the next BreakCheck ends the run. (The
+      // break comes first: a break right after the pause key only ends the pause.)
+      {"a break waits for the next BreakCheck", "EHXP.|B|", "|", {}, {}, {}, true},
+      {"the break key right after the pause key only ends the pause", "EHPX.|B|", "||"},
   };
   for (const DispatchCase& c : cases) {
     SCOPED_TRACE(c.name);

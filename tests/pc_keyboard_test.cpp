@@ -223,6 +223,63 @@ TEST(PcKeyboardTest, KeypadArrowsStayApartFromTheCursorBlock) {
   }
 }
 
+// The keypad's digit keys as the PC gives them: the digit when exactly one of Shift and
+// Num Lock is on, the cursor function otherwise, the Ctrl code whatever the locks say,
+// nothing with Alt; whatever the host's layout typed or failed to type for them (X11 types
+// nothing for Shift+keypad 8 without Num Lock; a browser names the digit "8" and the
+// cursor function "ArrowUp").
+TEST(PcKeyboardTest, TheKeypadDigitsFollowShiftAndNumLockWhateverTheLayoutTyped) {
+  struct KeypadKey {
+    uint8_t scan;
+    char digit;
+    uint8_t cursor;  // the cursor function's code (keypad 5's is one KeyPoll drops)
+    uint8_t ctrl;
+  };
+  const KeypadKey keys[] = {
+      {0x47, '7', 71, 119}, {0x48, '8', 72, 141}, {0x49, '9', 73, 132}, {0x4B, '4', 75, 115},
+      {0x4C, '5', 76, 143}, {0x4D, '6', 77, 116}, {0x4F, '1', 79, 117}, {0x50, '2', 80, 145},
+      {0x51, '3', 81, 118}, {0x52, '0', 82, 146}, {0x53, '.', 83, 147},
+  };
+  enum class Layout { kNamedKey, kNothing, kOwnText };
+  for (const KeypadKey& k : keys) {
+    for (bool num_lock : {false, true}) {
+      for (bool shift : {false, true}) {
+        const bool digit = shift != num_lock;
+        for (Layout layout : {Layout::kNamedKey, Layout::kNothing, Layout::kOwnText}) {
+          PhysicalKey key;
+          key.scan = k.scan;
+          key.mods.shift = shift;
+          key.mods.num_lock = num_lock;
+          if (layout == Layout::kNothing) key.typed = kTypedLost;
+          if (layout == Layout::kOwnText) {
+            if (!digit) continue;  // a layout types the digit only where the PC does
+            key.typed = k.digit;
+            if (k.digit != '.') key.layout_letter = k.digit;
+          }
+          SCOPED_TRACE(::testing::Message()
+                       << "keypad " << k.digit << " Num Lock " << num_lock << " Shift " << shift
+                       << " layout " << static_cast<int>(layout));
+          const PcKey out = MapPcKey(key);
+          EXPECT_EQ(static_cast<int>(out.kind), static_cast<int>(Kind::kOrdinary));
+          EXPECT_FALSE(out.extended);
+          EXPECT_EQ(out.character, digit ? k.digit : 0);
+          EXPECT_EQ(out.keycode, digit ? k.scan : k.cursor);
+          EXPECT_EQ(TypesText(key), digit);
+
+          PhysicalKey ctrl = key;
+          ctrl.mods.ctrl = true;
+          EXPECT_EQ(MapPcKey(ctrl).character, 0);
+          EXPECT_EQ(MapPcKey(ctrl).keycode, k.ctrl) << "with Ctrl";
+          PhysicalKey alt = key;
+          alt.mods.alt = true;
+          EXPECT_EQ(MapPcKey(alt).character, 0) << "with Alt";
+          EXPECT_EQ(MapPcKey(alt).keycode, 0) << "with Alt";
+        }
+      }
+    }
+  }
+}
+
 TEST(PcKeyboardTest, TypesTextOnlyForCharacterKeysWithoutCtrlOrAlt) {
   struct TextCase {
     const char* name;

@@ -130,6 +130,17 @@ TEST(PosixIo, WaitEndsOnWakeFromAnotherThreadAndOnInput) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+// Wakes never block, however many come before a wait (the pipe behind them fills up),
+// and one wait uses them all up: the next sleeps to its deadline.
+TEST(PosixIo, ManyWakesNeverBlockAndOneWaitUsesThemUp) {
+  Waiter waiter;
+  for (int i = 0; i < 200000; ++i) waiter.Wake();
+  waiter.WaitUntil(kNoDeadline, false);  // returns at once: woken
+  const uint64_t deadline = MonotonicNanos() + 2'000'000;
+  waiter.WaitUntil(deadline, false);
+  EXPECT_GE(MonotonicNanos(), deadline) << "a wake was left over";
+}
+
 // Out of descriptors, the waiter says so instead of ending the process, so the host
 // can print its one line and exit 1.
 TEST(PosixIo, AWaiterWithoutADescriptorSaysWhy) {
@@ -148,7 +159,7 @@ TEST(PosixIo, AWaiterWithoutADescriptorSaysWhy) {
     const std::string error = waiter.error();
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_FALSE(ok);
-    EXPECT_NE(error.find("eventfd"), std::string::npos) << error;
+    EXPECT_NE(error.find("pipe"), std::string::npos) << error;
     waiter.Wake();  // does nothing, and does not fail
   }
   Waiter waiter;

@@ -110,6 +110,21 @@ TEST(RunControl, PauseKeyFreezesUntilTheNextKeyWhichIsSwallowed) {
   EXPECT_EQ(ConsoleRun::Row(1), "What is your name? Bo");
 }
 
+// As on the PC, whose keyboard handler paused at once: the key right after the pause key
+// ends the pause and is swallowed, even when both come before the game has taken the
+// pause.
+TEST(RunControl, TheKeyRightAfterThePauseKeyEndsItBeforeTheGameTookIt) {
+  ConsoleRun run;
+  run.host.PressAt(1 * kSecond, PauseKey());
+  run.host.TypeAt(1 * kSecond, "x");  // at once: ends the pause, enters nothing
+  run.host.TypeAt(2 * kSecond, "Bo\r");
+  run.host.on_wait = [&] {
+    if (ConsoleRun::Row(13) == "Press any key to continue") run.host.Quit();
+  };
+  run.Run([] { game::RunGame(); });
+  EXPECT_EQ(ConsoleRun::Row(1), "What is your name? Bo");
+}
+
 TEST(RunControl, BreakWhilePausedResumesLikeAnyKey) {
   ConsoleRun run;
   run.host.PressAt(1 * kSecond, PauseKey());

@@ -8,10 +8,10 @@
 //                              entered with A; A ends the briefing's key wait; Start pauses at the
 //                              first answer
 //   sdl_controller_test trail  the skip name typed on the keyboard; a pad plugged in as the
-//                              bonus game starts: its left stick inside the dead zone
-//                              steers nothing, the d-pad's up turns the trail up and the
-//                              stick pushed left turns it left, so it crashes at the left
-//                              bound
+//                              bonus game starts is seen at once: its d-pad's up turns the
+//                              trail up, its left stick resting between the release and
+//                              press thresholds steers nothing, and pushed left it turns
+//                              the trail left, so it crashes at the left bound
 //
 // Standard output is a pipe this process reads, so the game's lines tell where it is.
 // Exit status 0 when the case passes, 1 when it fails, 2 when a tool failed.
@@ -104,11 +104,24 @@ class Pad {
   void Button(SDL_GameControllerButton button, bool down) {
     SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
   }
+  // A press the host sees whatever the load: the button is let go only once the window's
+  // thread has taken it down (SDL updates the joystick's state as it queues the event).
   void Press(SDL_GameControllerButton button) {
     Button(button, true);
+    Seen(button, 1);
     Beat(80);
     Button(button, false);
+    Seen(button, 0);
     Beat(80);
+  }
+  void Seen(SDL_GameControllerButton button, Uint8 state) {
+    for (int tries = 0; SDL_JoystickGetButton(joystick_, button) != state; ++tries) {
+      if (tries == 1000) {
+        Fail("the host did not take the pad's button " + std::to_string(button));
+        return;
+      }
+      SDL_Delay(5);
+    }
   }
   void Axis(SDL_GameControllerAxis axis, int value) {
     SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(value));
@@ -190,24 +203,42 @@ void Quiz(Pad& pad, std::chrono::steady_clock::time_point title_at) {
       "an answer; Start paused\n");
 }
 
+// Whether the trail has risen a few rows above the one it started on (200): its colour
+// (13) in the picture's rows 185 to 189, shown at twice their size.
+bool TrailRose() {
+  FILE* pipe = popen(
+      "import -window root -crop 1280x10+0+370 +repage -depth 8 txt:- | grep -c '#FF55FF'", "r");
+  if (!pipe) return false;
+  int trail = 0;
+  if (std::fscanf(pipe, "%d", &trail) != 1) trail = 0;
+  pclose(pipe);
+  return trail > 0;
+}
+
 void Trail() {
   // The first key cuts the title short and is the name's first letter.
   if (!Drive("xdotool type --delay 40 vuq") || !Drive("xdotool key Return")) return;
   if (!WaitOutput("What is your name? vuq\n", 10)) return;
+  // A pad plugged in as the bonus game starts, its d-pad's up held at once: SDL's notice
+  // of it wakes the host, which looks for controllers on no timer, so the turn comes
+  // only if the notice does. Its stick rests below the press threshold, above the
+  // release one: from rest that is no turn down.
   Pad pad;
   if (!pad.Attach()) {
     Fail(std::string("no virtual game controller: ") + SDL_GetError());
     return;
   }
-  // The host looks for a new pad once a second. Meanwhile the stick is held down a
-  // little, inside the dead zone: no turn (a turn down, then up, would run the trail
-  // into itself). Then the d-pad's up, held, and the stick pushed left.
-  pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 8000);
-  Beat(1200);
+  pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 14000);
   pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
-  pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
-  Beat(300);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!TrailRose()) {
+    if (std::chrono::steady_clock::now() > end) {
+      Fail("the pad plugged in during the bonus game did not turn the trail up");
+      return;
+    }
+  }
   pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+  pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
   pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
   Beat();
   pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);

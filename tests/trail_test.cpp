@@ -544,6 +544,40 @@ TEST(Trail, UnchosenCursorArrowsAreIgnoredAndTheHostIsTold) {
   EXPECT_EQ(trail.HeadingAt(InDelayOf(13)), 'N');
 }
 
+// The hint is for the bonus game alone: a cursor arrow once the run is ending, in the held
+// last picture or at "Hit any key" after a break, tells the host nothing.
+TEST(Trail, CursorArrowsAfterTheBonusGameEndsTellTheHostNothing) {
+  constexpr uint64_t kCrash = 400 * kStep + kBurst;  // no key: the right bound
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint64_t, host::PcKey>> keys;
+    int told;  // the presses inside the bonus game
+  };
+  const Case cases[] = {
+      {"in the held picture's first second and after it",
+       {{InDelayOf(5), Arrow(kUp, true)},
+        {kCrash + 300 * kMs, Arrow(kUp, true)},
+        {kCrash + 1500 * kMs, Arrow(kLeft, true)}},
+       1},
+      {"in the burst, then in the held picture",
+       {{400 * kStep + kBurst / 2, Arrow(kDown, true)}, {kCrash + 600 * kMs, Arrow(kUp, true)}},
+       1},
+      {"at Hit any key after a break",
+       {{InDelayOf(3), Arrow(kRight, true)},
+        {InDelayOf(5), BreakKey()},
+        {InDelayOf(5) + 1000 * kMs, Arrow(kUp, true)}},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrailRun trail;
+    for (const auto& [at, key] : c.keys) trail.host.PressAt(at, key);
+    trail.Play();
+    EXPECT_TRUE(trail.ended);
+    EXPECT_EQ(trail.host.cursor_arrows_ignored(), c.told);
+  }
+}
+
 // Where the window is the player's screen, "Game Over!!!" stays on it until a fresh
 // key-down after its first second (the break key at once), the window is closed, or
 // 5 s have passed; redirected runs, and hosts that keep the picture themselves, end at

@@ -2,10 +2,12 @@
 // notices of a line entry reading keys.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/run_control.h"
 #include "harness.h"
 
 namespace quorvane::testing {
@@ -91,6 +93,77 @@ TEST(Transcript, APauseAndItsEndAreTold) {
   });
   EXPECT_EQ(run.host.notices(), (Notices{"open What does ?=? ", "number entry on", "paused",
                                          "going on", "entry off", "line What does ?=? 7"}));
+}
+
+// The host hears when the game waits for any key and when it has its key: the
+// briefing's key wait, "Hit any key to return to system" and the held ending; a timed
+// pause, a line entry and a pause at the pause key are no such wait.
+TEST(Transcript, AWaitForAnyKeyIsToldWithItsEnd) {
+  using Wait = host::HeadlessHost::AnyKeyWait;
+  using Waits = std::vector<Wait>;
+  struct Case {
+    const char* name;
+    std::function<void(ConsoleRun&)> script;
+    std::function<void()> code;
+    Waits told;
+  };
+  const Case cases[] = {
+      {"the key wait", [](ConsoleRun& run) { run.host.PressAt(3 * kSecond, Char('x')); },
+       [] {
+         console::SetScreenMode(console::kPlayMode);
+         for (;;) {  // as the briefing waits
+           if (!console::KeyPoll().empty()) break;
+           console::WaitForKey();
+         }
+       },
+       Waits{{true, 0}, {false, 3 * kSecond}}},
+      {"Hit any key after a break",
+       [](ConsoleRun& run) {
+         run.host.PressAt(1 * kSecond, BreakKey());
+         run.host.PressAt(4 * kSecond, Char('q'));
+       },
+       [] {
+         console::SetScreenMode(console::kPlayMode);
+         console::LineInput("What is your name");
+       },
+       Waits{{true, 1250 * kMs}, {false, 4 * kSecond}}},
+      {"the held ending",
+       [](ConsoleRun& run) {
+         run.host.keeps_last_picture = false;
+         run.host.PressAt(3 * kSecond, Char('q'));
+       },
+       [] {
+         console::SetScreenMode(console::kPlayMode);
+         console::EndProgram();
+       },
+       Waits{{true, 1 * kSecond}, {false, 3 * kSecond}}},
+      {"a timed pause, an entry and the pause key",
+       [](ConsoleRun& run) {
+         run.host.PressAt(1 * kSecond, Char('a'));
+         run.host.PressAt(2 * kSecond, PauseKey());
+         run.host.PressAt(3 * kSecond, Char('5'));
+         Type(run, "\r", 4 * kSecond);
+       },
+       [] {
+         console::SetScreenMode(console::kPlayMode);
+         console::Pause(5);
+         console::LineInput("What is your name");
+       },
+       Waits{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleRun run;
+    c.script(run);
+    run.Run(c.code);
+    const Waits& seen = run.host.any_key_waits();
+    ASSERT_EQ(seen.size(), c.told.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].waiting, c.told[i].waiting);
+      EXPECT_NEAR(static_cast<double>(seen[i].at_ns), static_cast<double>(c.told[i].at_ns),
+                  static_cast<double>(2 * kMs));
+    }
+  }
 }
 
 TEST(Transcript, RedirectedInputIsNoEntryFromTheKeyboard) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/key_table.h"
 #include "host/pc_keyboard.h"
 
 namespace quorvane::host {
@@ -63,6 +64,15 @@ void HeadlessHost::Present(const uint8_t* pixels, int width, int height, int fir
   released_ = false;  // a frame after ReleaseDisplay takes the display again
 }
 
+void HeadlessHost::TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) {
+  ToldStep step{head, -1, now_};
+  if (pixels && head.x >= 0 && head.y >= 0 && head.x < width && head.y < height) {
+    step.lit_under_head = pixels[static_cast<size_t>(head.y) * width + head.x];
+  }
+  trail_steps_.push_back(step);
+  if (on_trail_step) on_trail_step(head, pixels, width, height);
+}
+
 void HeadlessHost::ReleaseDisplay() {
   released_ = true;
   frame_at_release_ = frame_;
@@ -93,6 +103,19 @@ void HeadlessHost::DeliverDue() {
     script_.erase(script_.begin());
     Deliver(key);
   }
+}
+
+void HeadlessHost::PresentText(const TextScreen& screen) {
+  const size_t cells = static_cast<size_t>(screen.columns) * screen.rows;
+  text_.columns = screen.columns;
+  text_.rows = screen.rows;
+  text_.characters.assign(reinterpret_cast<const char*>(screen.characters), cells);
+  text_.colours.assign(screen.colours, screen.colours + cells);
+  text_.graphics.assign(screen.graphics, screen.graphics + cells);
+  text_.cursor_row = screen.cursor_row;
+  text_.cursor_column = screen.cursor_column;
+  text_.cursor_insert = screen.cursor_insert;
+  ++text_.presents;
 }
 
 void HeadlessHost::WaitUntil(uint64_t deadline_ns, bool watch_input) {
@@ -126,25 +149,9 @@ long HeadlessHost::ReadInput(uint8_t* buffer, size_t n) {
 
 namespace {
 
-// The key of the PC keyboard map that types a character: the first in scan-code order
-// alone or with Shift, else with Ctrl; a scan code of 0 when no key of a US keyboard
-// types it.
+// The key of a US keyboard that types a character, as MapPcKey reports it.
 PcKey KeyTyping(uint8_t character) {
-  PhysicalKey key;
-  for (const bool ctrl : {false, true}) {
-    key.mods.ctrl = ctrl;
-    for (int scan = 1; scan < 0x80 && character != 0; ++scan) {
-      key.scan = static_cast<uint8_t>(scan);
-      for (const bool shift : {false, true}) {
-        key.mods.shift = shift && !ctrl;
-        const PcKey typed = MapPcKey(key);
-        if (typed.kind == PcKey::Kind::kOrdinary && typed.character == character) return typed;
-      }
-    }
-  }
-  PhysicalKey layout_only;  // a character only another layout types
-  layout_only.typed = character;
-  return MapPcKey(layout_only);
+  return MapPcKey(UsKeyTyping(character));
 }
 
 }  // namespace

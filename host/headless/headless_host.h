@@ -38,6 +38,13 @@ class HeadlessHost final : public Host {
   // The transcript and the line entry's notices in the order given: "line TEXT",
   // "open TEXT", "entry on", "entry off".
   const std::vector<std::string>& notices() const { return notices_; }
+  // Each change of the game's wait for any key, with the virtual time it came.
+  struct AnyKeyWait {
+    bool waiting;
+    uint64_t at_ns;
+    bool operator==(const AnyKeyWait&) const = default;
+  };
+  const std::vector<AnyKeyWait>& any_key_waits() const { return any_key_waits_; }
   int beeps() const { return beeps_.load(); }
   int cursor_arrows_ignored() const { return cursor_arrows_ignored_.load(); }
   bool released() const { return released_; }
@@ -45,6 +52,23 @@ class HeadlessHost final : public Host {
   // was when the display was given back: what the player saw last.
   const std::vector<uint8_t>& last_frame() const { return frame_; }
   const std::vector<uint8_t>& frame_at_release() const { return frame_at_release_; }
+  // The screen as text, as last given by PresentText.
+  struct TextRecord {
+    int columns = 0, rows = 0;
+    std::string characters;  // row by row, code page 437
+    std::vector<uint8_t> colours, graphics;
+    int cursor_row = 0, cursor_column = 0;
+    bool cursor_insert = false;
+    int presents = 0;  // how many times it was given
+    // A row of the characters (from 1), and whether a cell holds graphics.
+    std::string Row(int row) const {
+      return characters.substr(static_cast<size_t>(row - 1) * columns, columns);
+    }
+    bool Graphics(int row, int column) const {
+      return graphics[static_cast<size_t>(row - 1) * columns + (column - 1)] != 0;
+    }
+  };
+  const TextRecord& text() const { return text_; }
   uint64_t now() const { return now_; }
   void Advance(uint64_t ns) { now_ += ns; }
 
@@ -55,6 +79,7 @@ class HeadlessHost final : public Host {
   // Host contract.
   void Attach(KeyboardSink* sink) override { sink_ = sink; }
   void Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) override;
+  void PresentText(const TextScreen& screen) override;
   void ReleaseDisplay() override;
   uint64_t MonotonicNanos() override { return now_; }
   TimeOfDay LocalTime() override;
@@ -77,6 +102,21 @@ class HeadlessHost final : public Host {
   }
   void PauseChanged(bool paused) override { notices_.push_back(paused ? "paused" : "going on"); }
   void ArrowKeysTrapped() override { notices_.push_back("arrows trapped"); }
+  void AnyKeyWaited(bool waiting) override { any_key_waits_.push_back({waiting, now_}); }
+  void TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) override;
+  void TrailEnded() override { ++trail_ended_; }
+
+  // The bonus game's steps as told, each with its pixel of the frame lit or not then, and
+  // how often its end was told.
+  struct ToldStep {
+    TrailHead head;
+    int lit_under_head = -1;  // the colour at the head's pixel when told
+    uint64_t at_ns = 0;
+  };
+  const std::vector<ToldStep>& trail_steps() const { return trail_steps_; }
+  int trail_ended() const { return trail_ended_; }
+  // Called at each told step with the frame as it stands, on the game thread.
+  std::function<void(const TrailHead&, const uint8_t*, int, int)> on_trail_step;
 
  private:
   void DeliverDue();
@@ -95,10 +135,14 @@ class HeadlessHost final : public Host {
   bool output_redirected_ = false;
   std::string output_;
   std::vector<std::string> notices_;
+  std::vector<AnyKeyWait> any_key_waits_;
   bool released_ = false;
   std::vector<uint8_t> frame_;
   std::vector<uint8_t> frame_at_release_;
   int frame_width_ = 0;
+  TextRecord text_;
+  std::vector<ToldStep> trail_steps_;
+  int trail_ended_ = 0;
 };
 
 // The time of day a count of hundredths of a second since midnight stands for (any

@@ -2,31 +2,7 @@
 
 #include <algorithm>
 
-#include "host/pc_keyboard.h"
-#include "pc/key_codes.h"
-
 namespace quorvane::host {
-namespace {
-
-PcKey KeyOf(uint8_t scan, bool extended, int typed = kTypedNone) {
-  PhysicalKey key;
-  key.scan = scan;
-  key.extended = extended;
-  key.typed = typed;  // Num Lock off: the keypad's keys are its arrows
-  return MapPcKey(key);
-}
-
-// The keypad's 8, 4, 6 and 2, as the directions are numbered.
-constexpr uint8_t kDirectionScans[4] = {pc::scan::kKeypad8, pc::scan::kKeypad4, pc::scan::kKeypad6,
-                                        pc::scan::kKeypad2};
-
-// Past the press threshold the stick counts, back inside the release one it lets go: a
-// stick resting near the edge of the dead zone does not flicker.
-bool StickHeld(bool held, int amount) {
-  return held ? amount > ControllerInput::kStickRelease : amount > ControllerInput::kStickPress;
-}
-
-}  // namespace
 
 ControllerInput::~ControllerInput() {
   for (Pad& pad : pads_) SDL_GameControllerClose(pad.controller);
@@ -35,24 +11,32 @@ ControllerInput::~ControllerInput() {
 void ControllerInput::Open() {
   // SDL too drops a controller's presses while no window of ours has the focus.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+  // SDL's event loop never reads the joysticks itself (it would wake every millisecond
+  // while one is there, every three seconds while none is): the host's Poll does.
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   opened_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!opened_) return;
-  // No joystick or controller events: with any enabled, SDL pumps every millisecond.
+  // Of the joysticks' events only their coming and going, which wake the event loop;
+  // the rest are read from the controllers, and would only fill the queue.
   SDL_JoystickEventState(SDL_IGNORE);
   SDL_GameControllerEventState(SDL_IGNORE);
+  SDL_EventState(SDL_JOYDEVICEADDED, SDL_ENABLE);
+  SDL_EventState(SDL_JOYDEVICEREMOVED, SDL_ENABLE);
   focused_ = SDL_GetKeyboardFocus() != nullptr;
+  LookForPads();  // those there from the start
 }
 
 void ControllerInput::Handle(const SDL_Event& event) {
-  if (!opened_ || event.type != SDL_WINDOWEVENT) return;
+  if (!opened_) return;
+  if (event.type == SDL_JOYDEVICEADDED || event.type == SDL_JOYDEVICEREMOVED) {
+    look_ = true;
+    return;
+  }
+  if (event.type != SDL_WINDOWEVENT) return;
   if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
     // Everything held is let go, and nothing comes until the focus is back.
     focused_ = false;
-    for (Pad& pad : pads_) {
-      pad.held = {};
-      pad.stick = {};
-    }
-    Update();
+    map_.ReleaseAll();
   } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
     focused_ = true;
   }
@@ -60,26 +44,49 @@ void ControllerInput::Handle(const SDL_Event& event) {
 
 int64_t ControllerInput::PollDueIn(uint64_t now_ns) const {
   if (!opened_) return -1;
-  return next_poll_ns_ > now_ns ? static_cast<int64_t>(next_poll_ns_ - now_ns) : 0;
+  if (look_ || devices_changed_.load(std::memory_order_acquire)) return 0;
+  uint64_t due = pads_.empty() ? 0 : next_read_ns_;
+  for (uint64_t at : look_again_ns_) {
+    if (at != 0 && (due == 0 || at < due)) due = at;
+  }
+  if (due == 0) return -1;
+  return due > now_ns ? static_cast<int64_t>(due - now_ns) : 0;
 }
 
 void ControllerInput::Poll(uint64_t now_ns) {
-  if (!opened_ || now_ns < next_poll_ns_) return;
-  SDL_GameControllerUpdate();  // also finds the joysticks plugged in or pulled out
-  LookForPads();
-  next_poll_ns_ = now_ns + (pads_.empty() ? kLookEveryNanos : kReadEveryNanos);
+  if (!opened_) return;
+  if (devices_changed_.exchange(false, std::memory_order_acq_rel)) {
+    look_ = true;
+    look_again_ns_ = {now_ns + kLookAgainNanos[0], now_ns + kLookAgainNanos[1]};
+  }
+  for (uint64_t& at : look_again_ns_) {
+    if (at != 0 && at <= now_ns) {
+      at = 0;
+      look_ = true;
+    }
+  }
+  const bool read = !pads_.empty() && now_ns >= next_read_ns_;
+  if (!look_ && !read) return;
+  // Reads the joysticks, and finds those plugged in or pulled out; what comes or goes is
+  // announced by an event, and looked for at the next Poll.
+  SDL_GameControllerUpdate();
+  if (look_) {
+    look_ = false;
+    LookForPads();
+  }
+  next_read_ns_ = now_ns + kReadEveryNanos;
   if (!focused_) return;
-  for (Pad& pad : pads_) Read(pad);
-  Update();
+  for (const Pad& pad : pads_) map_.Read(pad.id, Read(pad));
 }
 
 void ControllerInput::LookForPads() {
-  // Pulled out: what it held is let go at the Update that follows.
+  // Pulled out: what it held is let go.
   for (auto it = pads_.begin(); it != pads_.end();) {
     if (SDL_GameControllerGetAttached(it->controller)) {
       ++it;
       continue;
     }
+    map_.Remove(it->id);
     SDL_GameControllerClose(it->controller);
     it = pads_.erase(it);
   }
@@ -92,57 +99,28 @@ void ControllerInput::LookForPads() {
     }
     SDL_GameController* controller = SDL_GameControllerOpen(i);
     if (!controller) continue;
-    Pad pad;
-    pad.id = id;
-    pad.controller = controller;
-    pads_.push_back(pad);
+    pads_.push_back(Pad{id, controller});
   }
-  if (pads_.empty()) Update();
 }
 
-void ControllerInput::Read(Pad& pad) {
+PadReading ControllerInput::Read(const Pad& pad) const {
   SDL_GameController* c = pad.controller;
-  auto button = [c](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
-  const int x = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
-  const int y = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);  // grows downwards
-  const int toward[4] = {-y, -x, x, y};
-  const SDL_GameControllerButton dpad[4] = {
-      SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
-      SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_DOWN};
-  for (int d = 0; d < 4; ++d) {
-    pad.stick[d] = StickHeld(pad.stick[d], toward[d]);
-    pad.held[d] = button(dpad[d]) || pad.stick[d];
+  struct Bit {
+    SDL_GameControllerButton button;
+    PadButton bit;
+  };
+  static constexpr Bit kBits[] = {
+      {SDL_CONTROLLER_BUTTON_A, kPadSouth},        {SDL_CONTROLLER_BUTTON_START, kPadStart},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, kPadUp},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kPadDown},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kPadLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kPadRight},
+  };
+  PadReading reading;
+  for (const Bit& b : kBits) {
+    if (SDL_GameControllerGetButton(c, b.button)) reading.buttons |= b.bit;
   }
-  pad.held[kSouth] = button(SDL_CONTROLLER_BUTTON_A);
-  pad.held[kStart] = button(SDL_CONTROLLER_BUTTON_START);
-}
-
-void ControllerInput::Update() {
-  for (int c = 0; c < kControls; ++c) {
-    bool now = false;
-    for (const Pad& pad : pads_) now = now || pad.held[c];
-    if (now == held_[c]) continue;
-    held_[c] = now;
-    Send(static_cast<Control>(c), now);
-  }
-}
-
-void ControllerInput::Send(Control control, bool down) {
-  PcKey key;
-  if (control < kSouth) {
-    key = KeyOf(kDirectionScans[control], false);
-  } else if (control == kStart) {
-    key = KeyOf(pc::scan::kNumLock, true);  // the Pause key
-  } else {
-    // Enter in a line entry; elsewhere F1, which ends a key wait as any key does and
-    // which a line entry takes without doing anything, so a title cut short by it
-    // leaves nothing for the name prompt. Its release matches its press.
-    if (down) south_is_enter_ = line_entry_.load(std::memory_order_relaxed);
-    key = south_is_enter_ ? KeyOf(pc::scan::kEnter, false, '\r') : KeyOf(pc::scan::kF1, false);
-  }
-  key.down = down;
-  if (!down) key.character = key.keycode = 0;
-  emit_(key);
+  reading.x = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+  reading.y = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);  // grows downwards
+  return reading;
 }
 
 }  // namespace quorvane::host

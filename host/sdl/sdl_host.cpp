@@ -17,21 +17,26 @@
 #include <vector>
 
 #include "host/desktop_io.h"
+#include "host/key_handoff.h"
+#include "host/pc_keyboard.h"
+#include "host/sdl/device_watch.h"
 #include "host/sdl/lock_keys.h"
 #include "host/sdl/sdl_controller.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_platform.h"
+#include "host/sdl/sdl_sound_guide.h"
 #include "host/sdl/sdl_video.h"
+#include "pc/key_codes.h"
 
 namespace quorvane::host {
 namespace {
 
 // The one line a run without a display leaves, naming the program as it was started.
 void SayNoDisplay(const char* why) {
-  std::fprintf(stderr,
-               "quorvane: no usable display (%s); to run without a screen use a virtual "
-               "display, e.g. xvfb-run %s\n",
-               why, platform::ProgramName());
+  ReportError(
+      "quorvane: no usable display (%s); to run without a screen use a virtual display, e.g. "
+      "xvfb-run %s",
+      why, platform::ProgramName());
 }
 
 constexpr auto kGameGrace = std::chrono::milliseconds(500);
@@ -105,19 +110,16 @@ class SdlHost final : public Host {
   SdlHost()
       : input_redirected_(IsRedirected(StandardStream::kInput)),
         output_redirected_(IsRedirected(StandardStream::kOutput)),
-        keys_([this](const PcKey& key) {
-          if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
-        }),
-        controllers_([this](const PcKey& key) {
-          if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
-        }) {}
+        keys_([this](const PcKey& key) { handoff_.Key(key); }),
+        controllers_([this](const PcKey& key) { handoff_.Key(key); }) {}
 
   // Whether the host has what it cannot run without; if not, says why in *error.
   bool Ready(std::string* error) const;
   int Run(const std::function<void(Host&)>& game, const SdlOptions& options);
 
   void Attach(KeyboardSink* sink) override {
-    sink_.store(sink);
+    handoff_.Attach(sink);
+    WakeMain();  // to hand on the keys typed before
     // A quit that came before the sink did is handed on now.
     if (quit_requested_.load()) DeliverQuit();
   }
@@ -130,7 +132,11 @@ class SdlHost final : public Host {
   }
   void Wake() override { waiter_.Wake(); }
   void Beep() override {
-    beep_requested_.store(true);
+    if (guide_.is_open()) {
+      guide_.Beep();
+    } else {
+      beep_requested_.store(true);
+    }
     WakeMain();
   }
   bool InputRedirected() override { return input_redirected_; }
@@ -144,10 +150,34 @@ class SdlHost final : public Host {
   // The event thread: the first cursor arrow the trail ignores says how to steer.
   void CursorArrowsIgnored() override {
     if (arrows_hint_given_.exchange(true)) return;
-    std::fputs(
+    ReportError(
         "quorvane: the cursor arrows do not steer; use the numeric keypad's 8, 4, 6 "
-        "and 2, or start the game with --arrow-keys\n",
-        stderr);
+        "and 2, or start the game with --arrow-keys");
+  }
+
+  // The window's title says when the game is paused and how to go on; set by the main
+  // thread, which owns the window. The sound guide is silent in the pause (the next step
+  // after it sounds again).
+  void PauseChanged(bool paused) override {
+    paused_.store(paused);
+    title_stale_.store(true);
+    if (paused) guide_.Silence();
+    WakeMain();
+  }
+
+  // Where the game waits for any key, or is paused until the next, a click or a tap on
+  // the window is that key.
+  void AnyKeyWaited(bool waiting) override { any_key_waited_.store(waiting); }
+
+  // The sound guide, when the player chose it: each step's cue from what lies around the
+  // head; the end of the bonus game silences it.
+  void TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) override {
+    if (!guide_.is_open()) return;
+    if (guide_.Cue(guide_steps_.Step(head, pixels, width, height))) WakeMain();
+  }
+  void TrailEnded() override {
+    guide_steps_.Reset();
+    if (guide_.Silence()) WakeMain();
   }
 
   // Any thread, once, the display being gone: lets the game end as for a quit, for
@@ -166,17 +196,21 @@ class SdlHost final : public Host {
   void RequestQuit();
   void Handle(const SDL_Event& event);
   void TakeGameThreadWork();
+  void PressAnyKey();
 
   const bool input_redirected_;
   const bool output_redirected_;
   Waiter waiter_;
   OutputWriter output_;  // game thread only
-  std::atomic<KeyboardSink*> sink_{nullptr};
+  KeyHandOff handoff_;   // the console's keyboard side, and the keys that came before it
   std::atomic<bool> quit_requested_{false};
   std::atomic<bool> quit_delivered_{false};
   std::atomic<bool> beep_requested_{false};
   std::atomic<bool> arrows_hint_given_{false};
   std::atomic<bool> closing_{false};
+  std::atomic<bool> paused_{false};
+  std::atomic<bool> title_stale_{false};
+  std::atomic<bool> any_key_waited_{false};
 
   // The wake of the main thread: one user event outstanding at most.
   Uint32 wake_event_ = 0;
@@ -200,8 +234,11 @@ class SdlHost final : public Host {
   // Main thread only.
   Display display_;
   Beeper beeper_;
+  GuideSpeaker guide_;      // opened before the game thread starts, closed after it ends
+  SoundGuide guide_steps_;  // game thread
   KeyTranslator keys_;
   ControllerInput controllers_;
+  platform::DeviceWatch device_watch_;  // its thread tells controllers_ and wakes the loop
   SDL_Scancode alt_enter_key_ = SDL_SCANCODE_UNKNOWN;
   platform::SystemKeys system_keys_;  // the window system's own view of the keys
 };
@@ -253,7 +290,7 @@ void SdlHost::LetGameEndWithoutDisplay() {
 }
 
 void SdlHost::DeliverQuit() {
-  KeyboardSink* sink = sink_.load();
+  KeyboardSink* sink = handoff_.sink();
   if (!sink || quit_delivered_.exchange(true)) return;
   sink->OnQuit();
   waiter_.Wake();
@@ -262,6 +299,18 @@ void SdlHost::DeliverQuit() {
 void SdlHost::RequestQuit() {
   quit_requested_.store(true);
   DeliverQuit();
+}
+
+// Main thread: F1 pressed and let go, a key the game takes as a key and that does
+// nothing in an entry (as a controller's south button outside one).
+void SdlHost::PressAnyKey() {
+  PhysicalKey f1;
+  f1.scan = pc::scan::kF1;
+  PcKey key = MapPcKey(f1);
+  handoff_.Key(key);
+  key.down = false;
+  key.character = key.keycode = 0;
+  handoff_.Key(key);
 }
 
 // Main thread: takes the requests the game thread left.
@@ -273,6 +322,11 @@ void SdlHost::TakeGameThreadWork() {
   display_.SetVisible(wanted);
   if (beep_requested_.exchange(false)) beeper_.Play();
   beeper_.PauseWhenDone();
+  if (title_stale_.exchange(false) && display_.window()) {
+    SDL_SetWindowTitle(display_.window(),
+                       paused_.load() ? "Quorvane (paused: press a key to go on)" : "Quorvane");
+  }
+  guide_.Update(host::MonotonicNanos());
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -324,6 +378,11 @@ void SdlHost::Handle(const SDL_Event& event) {
       keys_.KeyDown(event.key);
       break;
     }
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT && (any_key_waited_.load() || paused_.load())) {
+        PressAnyKey();
+      }
+      break;
     case SDL_KEYUP:
       if (event.key.keysym.scancode == alt_enter_key_) {
         alt_enter_key_ = SDL_SCANCODE_UNKNOWN;
@@ -353,9 +412,21 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     return 1;
   }
   platform::WatchWindow(display_.window());
-  beeper_.Open();
   controllers_.Open();
+  // Without the system's notices a controller plugged in later is not seen; those there
+  // from the start still are.
+  device_watch_.Start([this] {
+    controllers_.DevicesChanged();
+    WakeMain();
+  });
   SDL_StartTextInput();
+  // Sound last: SDL's audio thread reads SDL's hints as it starts, which the controllers'
+  // opening writes.
+  if (options.sound_guide && !guide_.Open(&error)) {
+    ReportError("quorvane: the sound guide has no sound device (%s); the game plays without it",
+                error.c_str());
+  }
+  if (!guide_.is_open()) beeper_.Open();
 
   std::thread game_thread;
   g_running_host.store(this);
@@ -366,7 +437,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       try {
         game(*this);
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvane: the game stopped: %s\n", e.what());
+        ReportError("quorvane: the game stopped: %s", e.what());
         status = 1;
       }
       {
@@ -380,7 +451,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     game_thread_id_ = game_thread.get_id();
   } catch (const std::system_error& e) {
     g_running_host.store(nullptr);
-    std::fprintf(stderr, "quorvane: cannot start the game's thread: %s\n", e.what());
+    ReportError("quorvane: cannot start the game's thread: %s", e.what());
     return 1;
   }
 
@@ -399,7 +470,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
       sleep_ns = display_.RefreshLeft(now);
       frames_need_no_wake = sleep_ns > 0;
     }
-    const uint64_t beep_at = beeper_.check_at_ns();
+    const uint64_t beep_at = std::min(beeper_.check_at_ns(), guide_.check_at_ns());
     if (beep_at != kNoDeadline) {
       const int64_t beep_ns = beep_at > now ? static_cast<int64_t>(beep_at - now) : 0;
       sleep_ns = sleep_ns < 0 ? beep_ns : std::min(sleep_ns, beep_ns);
@@ -418,6 +489,9 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     keys_.Flush();
     controllers_.Poll(host::MonotonicNanos());
     TakeGameThreadWork();
+    // After TakeGameThreadWork has cleared the outstanding wake: an Attach that this
+    // misses wakes the loop again.
+    handoff_.HandOnKept();
     {
       std::lock_guard<std::mutex> lock(game_mutex_);
       if (game_done_) break;
@@ -435,6 +509,7 @@ int SdlHost::Run(const std::function<void(Host&)>& game, const SdlOptions& optio
     finished = game_ended_.wait_for(lock, kGameGrace, [this] { return game_done_; });
     status = game_status_;
   }
+  device_watch_.Stop();
   closing_.store(true);
   display_.SetVisible(false);
   if (!finished) {
@@ -457,7 +532,7 @@ void EndForLostDisplay(const char* why) {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
   if (SdlHost* host = g_running_host.load()) host->LetGameEndWithoutDisplay();
-  std::fprintf(stderr, "quorvane: the display went away (%s)\n", why);
+  ReportError("quorvane: the display went away (%s)", why);
   std::fflush(stderr);
   std::_Exit(1);
 }
@@ -476,7 +551,7 @@ int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options
     SdlHost host;
     std::string error;
     if (!host.Ready(&error)) {
-      std::fprintf(stderr, "quorvane: cannot start: %s\n", error.c_str());
+      ReportError("quorvane: cannot start: %s", error.c_str());
       return 1;
     }
     if (!platform::ChooseVideoDrivers(&error)) {
@@ -489,7 +564,7 @@ int RunWithSdl(const std::function<void(Host&)>& game, const SdlOptions& options
       return 1;
     }
     if (!quit_requests.Start([&host] { host.OnQuitSignal(); })) {
-      std::fprintf(stderr, "quorvane: cannot start: no thread for the quit signals\n");
+      ReportError("quorvane: cannot start: no thread for the quit signals");
       SDL_Quit();
       return 1;
     }

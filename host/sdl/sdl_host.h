@@ -24,6 +24,9 @@ struct SdlOptions {
   // Draw through the 3D renderer even where the window has a surface of its own: the
   // fallback's path, for its tests.
   bool renderer_only = false;
+  // The sound guide: the bonus game's way ahead, sides and turns as sound, through a
+  // stereo device of its own that also plays the beep.
+  bool sound_guide = false;
   // Filled in at the end of the run, for the benches.
   PresentLockStats* present_lock_stats = nullptr;
 };

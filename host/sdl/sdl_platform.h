@@ -1,5 +1,5 @@
 // What the SDL host needs of the system under it beyond SDL and the desktop's streams
-// (host/desktop_io.h): quit requests from outside the window, the display's loss, the
+// (host/desktop_io.h) and its quit requests (host/quit_signals.h): the display's loss, the
 // video drivers to try, whether sound may be there, the window system's raw events and
 // the program's name. One file per kind of system implements it: sdl_platform_x11.cpp
 // for Linux and the other X11 desktops. Main thread unless said otherwise.
@@ -7,32 +7,16 @@
 
 #include <SDL.h>
 
+#include "host/quit_signals.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace quorvane::host::platform {
 
-// Requests to quit from outside the window: SIGINT, SIGTERM and SIGHUP on a POSIX
-// system. Each reaches the watcher's own thread only.
-class QuitRequests {
- public:
-  // Before any other thread starts, so that every thread leaves the requests alone.
-  QuitRequests();
-  // Stops watching and puts back how the process took them before.
-  ~QuitRequests();
-  QuitRequests(const QuitRequests&) = delete;
-  QuitRequests& operator=(const QuitRequests&) = delete;
-
-  // Starts watching: on_quit runs on the watcher's thread for each request. False when
-  // that thread cannot be started.
-  bool Start(std::function<void()> on_quit);
-  void Stop();
-
- private:
-  struct Watcher;
-  std::unique_ptr<Watcher> watcher_;
-};
+// Requests to quit from outside the window (host/quit_signals.h).
+using host::QuitRequests;
 
 // Called on whichever thread meets the display's loss; never returns. `why` names it.
 using DisplayLost = void (*)(const char* why);

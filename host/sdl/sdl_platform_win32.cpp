@@ -3,8 +3,6 @@
 // a program built for the desktop rather than the console.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -17,6 +15,22 @@
 namespace quorvane::host::platform {
 namespace {
 
+// The DLLs the program and SDL load by name (hid, shcore, d3d9, xinput...) come from the
+// system folder only, never from beside the program or the current folder, where anyone
+// who can write a file could have put one. Done before any other start-up code of the
+// program runs; looked up, since Windows 7 without its 2011 update lacks the call.
+struct SystemDllsOnly {
+  SystemDllsOnly() {
+    using SetDirectories = BOOL(WINAPI*)(DWORD);
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto set = kernel ? reinterpret_cast<SetDirectories>(reinterpret_cast<void*>(
+                                  GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                            : nullptr;
+    if (!set || !set(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+  }
+};
+__attribute__((init_priority(101))) const SystemDllsOnly g_system_dlls_only;
+
 bool IsUsable(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
@@ -24,7 +38,9 @@ bool IsUsable(HANDLE handle) {
 // The game is a desktop program, so Windows gives it no console. Started from one, it
 // joins that console for --help, --version and its error lines; a standard handle
 // already there (output redirected to a file or a pipe) is used as it is. Started from
-// Explorer, whatever it would say on standard error is shown in a message box at the end.
+// Explorer or a shortcut, it has no standard error: ReportError keeps its lines for a
+// message box at the end (host/desktop_io_win32.cpp), with no pipe of our own that a
+// child process could hold open past the game's end.
 class StartupStreams {
  public:
   StartupStreams() {
@@ -34,7 +50,6 @@ class StartupStreams {
       if (!had_output) Reopen(STD_OUTPUT_HANDLE, stdout);
       if (!had_error) Reopen(STD_ERROR_HANDLE, stderr);
     }
-    if (!IsUsable(GetStdHandle(STD_ERROR_HANDLE))) CollectErrors();
   }
 
  private:
@@ -47,45 +62,6 @@ class StartupStreams {
     if (!std::freopen("CONOUT$", "w", stream)) return;
     if (stream == stderr) std::setvbuf(stderr, nullptr, _IONBF, 0);
   }
-
-  // Standard error goes into a pipe of our own, read once the program ends.
-  static void CollectErrors() {
-    HANDLE write_end = nullptr;
-    if (!CreatePipe(&read_end_, &write_end, nullptr, 64 * 1024)) return;
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_TEXT);
-    if (fd < 0 || _dup2(fd, 2) != 0) {
-      CloseHandle(read_end_);
-      read_end_ = nullptr;
-      if (fd >= 0) _close(fd);
-      return;
-    }
-    _close(fd);
-    SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(2)));
-    std::setvbuf(stderr, nullptr, _IONBF, 0);
-    std::atexit(ShowErrors);
-  }
-
-  static void ShowErrors() {
-    std::fflush(stderr);
-    _close(2);  // the last write end: the read below meets the end of what was said
-    std::string text;
-    char chunk[1024];
-    DWORD got = 0;
-    while (ReadFile(read_end_, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-      text.append(chunk, got);
-    }
-    CloseHandle(read_end_);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    if (text.empty()) return;
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-    MessageBoxW(nullptr, wide.c_str(), L"Quorvane", MB_OK | MB_ICONERROR);
-  }
-
-  static inline HANDLE read_end_ = nullptr;
 };
 
 const StartupStreams g_startup_streams;
@@ -199,18 +175,24 @@ int SDLCALL FilterEvent(void*, SDL_Event* event) {
 
 }  // namespace
 
+}  // namespace quorvane::host::platform
+
+namespace quorvane::host {
+
+using namespace platform;  // the console control handler above
+
 struct QuitRequests::Watcher {
   std::function<void()> on_quit;
   bool watching = false;
 };
 
-QuitRequests::QuitRequests() : watcher_(std::make_unique<Watcher>()) {}
+QuitRequests::QuitRequests(bool) : watcher_(std::make_unique<Watcher>()) {}
 
 QuitRequests::~QuitRequests() {
   Stop();
 }
 
-bool QuitRequests::Start(std::function<void()> on_quit) {
+bool QuitRequests::Start(std::function<void()> on_quit, std::function<void()>) {
   Watcher& w = *watcher_;
   w.on_quit = std::move(on_quit);
   {
@@ -234,6 +216,10 @@ void QuitRequests::Stop() {
   SetConsoleCtrlHandler(OnConsoleControl, FALSE);
   if (g_quit_stopped) SetEvent(g_quit_stopped);
 }
+
+}  // namespace quorvane::host
+
+namespace quorvane::host::platform {
 
 void HookDisplayLoss(DisplayLost) {
   // A Windows desktop does not go away under a running program.

@@ -1,6 +1,5 @@
-// The SDL host's platform part on Linux and the other POSIX systems with X11: quit
-// signals taken by a thread of their own, Xlib's error handlers, X events, and the
-// device and socket probes for video and sound.
+// The SDL host's platform part on Linux and the other POSIX systems with X11: Xlib's
+// error handlers, X events, and the device and socket probes for video and sound.
 #include <SDL.h>
 #ifndef SDL_VIDEO_DRIVER_X11
 #define SDL_VIDEO_DRIVER_X11 1  // the X11 part of SDL_syswm.h: the X event of a key press
@@ -8,8 +7,6 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <errno.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,26 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "host/sdl/sdl_platform.h"
 
 namespace quorvane::host::platform {
 namespace {
-
-// SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken by one thread that
-// sleeps in sigwait, so that nothing polls for them.
-sigset_t QuitSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal_number);
-  return set;
-}
-
-// Only while the mask is being put back at the end: a quit signal still pending then
-// is simply dropped, as the run is over.
-extern "C" void IgnoreLateSignal(int) {}
 
 DisplayLost g_on_lost = nullptr;
 
@@ -111,56 +93,6 @@ bool DriverIsX11() {
 }
 
 }  // namespace
-
-struct QuitRequests::Watcher {
-  sigset_t old_mask;
-  std::function<void()> on_quit;
-  std::atomic<bool> stopping{false};
-  std::thread thread;
-};
-
-QuitRequests::QuitRequests() : watcher_(std::make_unique<Watcher>()) {
-  // Blocked in the calling thread, and so in every thread it starts later.
-  const sigset_t set = QuitSignals();
-  pthread_sigmask(SIG_BLOCK, &set, &watcher_->old_mask);
-}
-
-QuitRequests::~QuitRequests() {
-  Stop();
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = IgnoreLateSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
-  pthread_sigmask(SIG_SETMASK, &watcher_->old_mask, nullptr);
-}
-
-bool QuitRequests::Start(std::function<void()> on_quit) {
-  Watcher& w = *watcher_;
-  w.on_quit = std::move(on_quit);
-  try {
-    w.thread = std::thread([&w] {
-      const sigset_t set = QuitSignals();
-      for (;;) {
-        int signal_number = 0;
-        if (sigwait(&set, &signal_number) != 0) continue;
-        if (w.stopping.load()) return;
-        w.on_quit();
-      }
-    });
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
-}
-
-void QuitRequests::Stop() {
-  Watcher& w = *watcher_;
-  if (!w.thread.joinable()) return;
-  w.stopping.store(true);
-  pthread_kill(w.thread.native_handle(), SIGTERM);
-  w.thread.join();
-}
 
 void HookDisplayLoss(DisplayLost on_lost) {
   g_on_lost = on_lost;

@@ -194,7 +194,7 @@ void Display::Update(uint64_t now_ns, bool at_once) {
       const size_t row = static_cast<size_t>(y) * static_cast<size_t>(shown_width_);
       std::memcpy(shown_.data() + row + from, frame_.data() + row + from, count);
     }
-    texture_stale_ = true;
+    texture_dirty_.Add(dirty);
   }
   lock.unlock();
   composing_.store(true, std::memory_order_relaxed);
@@ -302,19 +302,77 @@ bool Display::EnsureScaledTexture(int width, int height) {
   return scaled_ != nullptr;
 }
 
-void Display::RenderWithRenderer() {
-  bool has_frame = !shown_.empty() && EnsureFrameTexture(shown_width_, shown_height_);
-  if (has_frame && texture_stale_) {
+bool Display::DrawComposed(int output_width, int output_height) {
+  if (picture_output_width_ != output_width || picture_output_height_ != output_height ||
+      picture_frame_width_ != shown_width_ || picture_frame_height_ != shown_height_ || !picture_) {
+    PixelFormat argb;  // SDL_PIXELFORMAT_ARGB8888, opaque
+    argb.always = 0xFF000000u;
+    composer_.Lay(shown_width_, shown_height_, output_width, output_height, argb,
+                  max_texture_size_);
+    const Rect& r = composer_.layout().rect;
+    if (picture_) SDL_DestroyTexture(picture_);
+    picture_ = nullptr;
+    picture_output_width_ = picture_output_height_ = 0;
+    if (r.w <= 0 || r.h <= 0 || r.w > max_texture_size_ || r.h > max_texture_size_) return false;
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 r.w, r.h);
+    if (!picture_) return false;
+    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    picture_output_width_ = output_width;
+    picture_output_height_ = output_height;
+    picture_frame_width_ = shown_width_;
+    picture_frame_height_ = shown_height_;
+    picture_stale_ = true;
+  }
+  const Rect& r = composer_.layout().rect;
+  const Rect box = picture_stale_ || texture_stale_ ? Rect{0, 0, r.w, r.h}
+                                                    : composer_.PictureBoxOf(texture_dirty_);
+  if (!box.empty()) {
+    const SDL_Rect area{box.x, box.y, box.w, box.h};
     void* raw;
     int pitch;
-    if (SDL_LockTexture(frame_texture_, nullptr, &raw, &pitch) == 0) {
-      for (int y = 0; y < shown_height_; ++y) {
+    if (SDL_LockTexture(picture_, &area, &raw, &pitch) != 0) return false;
+    composer_.Compose(shown_.data(), box, static_cast<uint8_t*>(raw), pitch);
+    SDL_UnlockTexture(picture_);
+  }
+  picture_stale_ = texture_stale_ = false;
+  texture_dirty_ = FrameBox{};
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (r.x > 0 || r.y > 0 || r.w < output_width || r.h < output_height) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  const SDL_Rect rect{r.x, r.y, r.w, r.h};
+  SDL_RenderCopy(renderer_, picture_, nullptr, &rect);
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+void Display::RenderWithRenderer() {
+  if (!shown_.empty()) {
+    int output_width = 0;
+    int output_height = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    if (DrawComposed(output_width, output_height)) return;
+  }
+  bool has_frame = !shown_.empty() && EnsureFrameTexture(shown_width_, shown_height_);
+  if (has_frame && (texture_stale_ || !texture_dirty_.empty())) {
+    // Only the box that changed goes to the texture: a trail step is one pixel.
+    FrameBox box = texture_dirty_;
+    if (texture_stale_) box = {0, 0, shown_width_, shown_height_};
+    const SDL_Rect rect{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+    void* raw;
+    int pitch;
+    if (SDL_LockTexture(frame_texture_, &rect, &raw, &pitch) == 0) {
+      for (int y = 0; y < rect.h; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch);
-        const uint8_t* source = shown_.data() + static_cast<size_t>(y) * shown_width_;
-        for (int x = 0; x < shown_width_; ++x) row[x] = 0xFF000000u | pc::kPalette[source[x] & 15];
+        const uint8_t* source =
+            shown_.data() + static_cast<size_t>(box.y0 + y) * shown_width_ + box.x0;
+        for (int x = 0; x < rect.w; ++x) row[x] = 0xFF000000u | pc::kPalette[source[x] & 15];
       }
       SDL_UnlockTexture(frame_texture_);
       texture_stale_ = false;
+      texture_dirty_ = FrameBox{};
     } else {
       has_frame = false;
     }
@@ -391,7 +449,9 @@ void Display::SetVisible(bool visible) {
 void Display::ReleaseTextures() {
   if (frame_texture_) SDL_DestroyTexture(frame_texture_);
   if (scaled_) SDL_DestroyTexture(scaled_);
-  frame_texture_ = scaled_ = nullptr;
+  if (picture_) SDL_DestroyTexture(picture_);
+  frame_texture_ = scaled_ = picture_ = nullptr;
+  picture_output_width_ = picture_output_height_ = 0;
   texture_width_ = texture_height_ = scaled_width_ = scaled_height_ = 0;
   texture_stale_ = true;
 }

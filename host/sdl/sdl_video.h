@@ -60,6 +60,7 @@ class Display {
   bool DrawSurface(const FrameBox& dirty, bool redraw);
   void FillPicture(SDL_Surface* surface, const Rect& box);
   void RenderWithRenderer();
+  bool DrawComposed(int output_width, int output_height);
   bool EnsureFrameTexture(int width, int height);
   bool EnsureScaledTexture(int width, int height);
   void ReleaseTextures();
@@ -109,9 +110,19 @@ class Display {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frame_texture_ = nullptr;  // the frame, one texel a PC pixel
   SDL_Texture* scaled_ = nullptr;         // the frame enlarged by whole factors
+  // The picture itself, composed here as for the window surface and copied to the window
+  // one texel a pixel: one pass of the renderer a refresh, and only the changed box sent.
+  SDL_Texture* picture_ = nullptr;
+  int picture_output_width_ = 0;
+  int picture_output_height_ = 0;
+  int picture_frame_width_ = 0;
+  int picture_frame_height_ = 0;
+  bool picture_stale_ = true;
   int texture_width_ = 0;
   int texture_height_ = 0;
-  bool texture_stale_ = true;  // main thread only: shown_ has changes the texture lacks
+  // Main thread only: the box of shown_ the texture lacks; all of it when stale.
+  bool texture_stale_ = true;
+  FrameBox texture_dirty_;
   int scaled_width_ = 0;
   int scaled_height_ = 0;
   int max_texture_size_ = 4096;

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "host/controller_map.h"
+#include "host/key_handoff.h"
+#include "host/sound_guide.h"
 #include "host/web/web_keys.h"
 #include "pc/palette.h"
 
@@ -46,6 +49,22 @@ struct PageFrame {
   int32_t pixels = 0;   // address of the width x height colour numbers
 };
 
+// The page's sound-guide setting; any thread.
+std::atomic<bool> g_sound_guide{false};
+
+// What the page reads of the sound guide after taking it, through the module's memory.
+struct PageGuide {
+  int32_t steps = 0;   // the bonus game's steps told this run
+  int32_t active = 0;  // 1 while the guide sounds: not paused, not over
+  int32_t turns = 0;   // the turns so far: each clicks once
+  int32_t turn = 0;    // the last one: -1 left, 1 right, 2 back
+  int32_t ahead = 0;
+  float pitch_hz = 0;
+  float pulses_per_second = 0;
+  float left_level = 0;
+  float right_level = 0;
+};
+
 #ifndef __EMSCRIPTEN_PTHREADS__
 // One thread: the game suspends here and the page's events run until the time is up
 // or the host is woken. A negative time waits for the wake alone.
@@ -70,11 +89,12 @@ EM_JS(void, WakeSuspended, (), {
 class WebHost final : public Host {
  public:
   WebHost()
-      : keyboard_([this](const PcKey& key) {
-          if (KeyboardSink* sink = sink_.load()) sink->OnKey(key);
-        }) {}
+      : keyboard_([this](const PcKey& key) { handoff_.Key(key); }),
+        pads_([this](const PcKey& key) { handoff_.Key(key); }) {}
 
-  void Attach(KeyboardSink* sink) override { sink_.store(sink); }
+  // The game's first frame follows at once: the page's thread hands on the keys typed
+  // before as it takes it.
+  void Attach(KeyboardSink* sink) override { handoff_.Attach(sink); }
   void Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) override;
   void ReleaseDisplay() override;
   uint64_t MonotonicNanos() override { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
@@ -96,13 +116,19 @@ class WebHost final : public Host {
   }
   void PauseChanged(bool paused) override;
   void ArrowKeysTrapped() override;
+  // Read by the page when the picture is tapped: a tap is then the key waited for.
+  void AnyKeyWaited(bool waiting) override { any_key_waited_.store(waiting); }
+  void TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) override;
+  void TrailEnded() override;
   // The page keeps the last picture on its canvas by itself: the run ends at once.
   bool KeepsLastPicture() override { return true; }
 
   // Page thread.
   WebKeyboard& keyboard() { return keyboard_; }
+  ControllerMap& pads() { return pads_; }
   bool line_entry_active() const { return line_entry_.load(); }
   bool line_entry_number() const { return line_entry_number_.load(); }
+  bool any_key_waited() const { return any_key_waited_.load(); }
   const char* TakeTranscript();
   // The entry's state, once told: a later change tells the page again.
   bool TakeLineEntry() {
@@ -110,6 +136,7 @@ class WebHost final : public Host {
     return line_entry_.load();
   }
   const PageFrame* TakeFrame(bool watching);
+  const PageGuide* TakeGuide();
   // The page took the beep, or the hint's notice: the next one notifies again.
   void TookBeep() { beep_notified_.store(false); }
   void TookCursorArrowsIgnored() { arrows_notified_.store(false); }
@@ -130,7 +157,7 @@ class WebHost final : public Host {
   // game wait). The page clears the flag before it takes.
   static void NotifyOnce(std::atomic<bool>& notified, const char* callback);
 
-  std::atomic<KeyboardSink*> sink_{nullptr};
+  KeyHandOff handoff_;              // the console's keyboard side, and the keys that came before it
   std::atomic<uint32_t> woken_{0};  // a futex word in the threaded build
   std::atomic<bool> page_notified_{false};
   std::atomic<bool> line_entry_{false};
@@ -139,6 +166,8 @@ class WebHost final : public Host {
   std::atomic<bool> line_entry_number_{false};
   std::atomic<bool> beep_notified_{false};
   std::atomic<bool> arrows_notified_{false};
+  std::atomic<bool> any_key_waited_{false};
+  std::atomic<bool> guide_notified_{false};
   std::atomic<double> last_change_ms_{0.0};
 
   // Game thread only: whether the display is wanted, as last said.
@@ -155,6 +184,7 @@ class WebHost final : public Host {
 
   // Page thread only.
   WebKeyboard keyboard_;
+  ControllerMap pads_;  // the page's game controllers, mapped as on the desktop
   std::vector<uint8_t> shown_;
   PageFrame page_;
 
@@ -165,6 +195,13 @@ class WebHost final : public Host {
   std::string page_transcript_;  // page thread: the lines it took last
 
   std::string ended_;  // the failure told to the page; kept for the page to read
+
+  // The sound guide: each step's cue, computed here, for the page's audio graph.
+  SoundGuide guide_steps_;  // game thread
+  RowLock guide_lock_;
+  PageGuide guide_;       // under the lock
+  PageGuide page_guide_;  // page thread: the cue it took last
+  void SetGuideActive(bool active);
 };
 
 void WebHost::Present(const uint8_t* pixels, int width, int height, int first_row, int end_row) {
@@ -240,6 +277,7 @@ void WebHost::NotifyOnce(std::atomic<bool>& notified, const char* callback) {
 // frame would wake it besides its animation frame. The page stops watching when frames
 // stop coming; the flag is then cleared before looking, so a later frame tells it.
 const PageFrame* WebHost::TakeFrame(bool watching) {
+  handoff_.HandOnKept();
   if (!watching) page_notified_.store(false);
   std::lock_guard<RowLock> hold(lock_);
   const size_t size = static_cast<size_t>(frame_width_) * frame_height_;
@@ -312,13 +350,56 @@ const char* WebHost::TakeTranscript() {
 }
 
 void WebHost::LineEntryActive(bool active, bool number) {
+  pads_.LineEntryActive(active);  // the south button is Enter while an entry reads keys
   line_entry_number_.store(number);
   line_entry_.store(active);
   NotifyOnce(line_entry_notified_, "quorvaneLineEntryChanged");
 }
 
+void WebHost::TrailStep(const TrailHead& head, const uint8_t* pixels, int width, int height) {
+  if (!g_sound_guide.load(std::memory_order_relaxed)) return;
+  const GuideCue cue = guide_steps_.Step(head, pixels, width, height);
+  {
+    std::lock_guard<RowLock> hold(guide_lock_);
+    ++guide_.steps;
+    guide_.active = 1;
+    if (cue.turn != GuideTurn::kNone) {
+      ++guide_.turns;
+      guide_.turn = cue.turn == GuideTurn::kLeft ? -1 : cue.turn == GuideTurn::kRight ? 1 : 2;
+    }
+    guide_.ahead = cue.ahead;
+    guide_.pitch_hz = static_cast<float>(cue.pitch_hz);
+    guide_.pulses_per_second = static_cast<float>(cue.pulses_per_second);
+    guide_.left_level = static_cast<float>(cue.left_level);
+    guide_.right_level = static_cast<float>(cue.right_level);
+  }
+  NotifyOnce(guide_notified_, "quorvaneGuide");
+}
+
+void WebHost::TrailEnded() {
+  guide_steps_.Reset();
+  SetGuideActive(false);
+}
+
+void WebHost::SetGuideActive(bool active) {
+  {
+    std::lock_guard<RowLock> hold(guide_lock_);
+    if (guide_.active == (active ? 1 : 0)) return;
+    guide_.active = active ? 1 : 0;
+  }
+  NotifyOnce(guide_notified_, "quorvaneGuide");
+}
+
+const PageGuide* WebHost::TakeGuide() {
+  guide_notified_.store(false);  // before taking, so a later step notifies again
+  std::lock_guard<RowLock> hold(guide_lock_);
+  page_guide_ = guide_;
+  return &page_guide_;
+}
+
 // Human paced, and in order: each reaches the page as a call of its own.
 void WebHost::PauseChanged(bool paused) {
+  if (paused) SetGuideActive(false);  // the next step after the pause sounds again
   MAIN_THREAD_ASYNC_EM_ASM(
       {
         if (Module.quorvanePaused) Module.quorvanePaused($0 != 0);
@@ -403,6 +484,13 @@ EMSCRIPTEN_KEEPALIVE int quorvane_line_entry_active() {
   return host->line_entry_number() ? 2 : 1;
 }
 
+// 1 while the game waits for any key ("Press any key to continue", "Hit any key to
+// return to system"), else 0: a tap on the picture is then that key.
+EMSCRIPTEN_KEEPALIVE int quorvane_any_key_waited() {
+  quorvane::host::WebHost* host = g_host.load();
+  return host && host->any_key_waited() ? 1 : 0;
+}
+
 // The same, in answer to the page's notice of a change.
 EMSCRIPTEN_KEEPALIVE int quorvane_take_line_entry() {
   quorvane::host::WebHost* host = g_host.load();
@@ -427,7 +515,30 @@ EMSCRIPTEN_KEEPALIVE const char* quorvane_take_transcript() {
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvane_release_keys() {
-  if (quorvane::host::WebHost* host = g_host.load()) host->keyboard().ReleaseAll();
+  if (quorvane::host::WebHost* host = g_host.load()) {
+    host->keyboard().ReleaseAll();
+    host->pads().ReleaseAll();
+  }
+}
+
+// A game controller's state, read by the page from the Gamepad API: `pad` its index,
+// `buttons` PadButton bits, the left stick's x and y from -32768 to 32767 (down is
+// positive). Sends the keys of what changed; returns the controls held over all the
+// pads (PadControl bits).
+EMSCRIPTEN_KEEPALIVE int quorvane_pad(int pad, int buttons, int x, int y) {
+  quorvane::host::WebHost* host = g_host.load();
+  if (!host) return 0;
+  quorvane::host::PadReading reading;
+  reading.buttons = static_cast<uint32_t>(buttons);
+  reading.x = x;
+  reading.y = y;
+  host->pads().Read(pad, reading);
+  return static_cast<int>(host->pads().held());
+}
+
+// The controller is gone: what it held is let go.
+EMSCRIPTEN_KEEPALIVE void quorvane_pad_gone(int pad) {
+  if (quorvane::host::WebHost* host = g_host.load()) host->pads().Remove(pad);
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvane_press_break() {
@@ -455,6 +566,35 @@ EMSCRIPTEN_KEEPALIVE int quorvane_beep_hertz() {
 }
 EMSCRIPTEN_KEEPALIVE int quorvane_beep_ms() {
   return quorvane::host::kBeepTone.milliseconds;
+}
+
+// The sound guide, the page's setting: each step of the bonus game then gives the page
+// its cue. Any time; it holds for the next run too.
+EMSCRIPTEN_KEEPALIVE void quorvane_set_sound_guide(int on) {
+  quorvane::host::g_sound_guide.store(on != 0);
+}
+
+// The guide's cue as it stands (steps, active, turns, turn, ahead, then pitch, pulses and
+// the two side levels as floats), in answer to the page's notice; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const void* quorvane_take_guide() {
+  quorvane::host::WebHost* host = g_host.load();
+  return host ? host->TakeGuide() : nullptr;
+}
+
+// The guide's sounds, as the desktop plays them: the side hum's and the click's pitch, the
+// click's length in ms, and the levels of the tone, the hum and the click.
+EMSCRIPTEN_KEEPALIVE const float* quorvane_guide_sounds() {
+  namespace guide = quorvane::host::guide;
+  static const float sounds[] = {
+      static_cast<float>(guide::kSideHz),    static_cast<float>(guide::kClickHz),
+      static_cast<float>(guide::kClickMs),   static_cast<float>(guide::kToneLevel),
+      static_cast<float>(guide::kSideLevel), static_cast<float>(guide::kClickLevel)};
+  return sounds;
+}
+
+// The pitch that says `ahead` free steps lie straight on: what a listener goes by.
+EMSCRIPTEN_KEEPALIVE double quorvane_guide_pitch(int ahead) {
+  return quorvane::host::GuidePitch(ahead);
 }
 
 // The frame as it stands, with the rows changed since the last call. `watching`: 1

@@ -1,8 +1,11 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 (the POSIX-threads flavour,
 # for std::thread): used for SDL and for the game by tools/build-windows.
+# mingw-w64-i686.cmake sets the 32-bit compiler first and includes this one.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(QUORVANE_MINGW x86_64-w64-mingw32)
+if(NOT QUORVANE_MINGW)
+  set(CMAKE_SYSTEM_PROCESSOR x86_64)
+  set(QUORVANE_MINGW x86_64-w64-mingw32)
+endif()
 set(CMAKE_C_COMPILER ${QUORVANE_MINGW}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${QUORVANE_MINGW}-g++-posix)
 set(CMAKE_RC_COMPILER ${QUORVANE_MINGW}-windres)

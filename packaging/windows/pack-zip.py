@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """pack-zip.py FOLDER OUTPUT.zip: the Windows archive of FOLDER's files, sorted, each dated
-by the last commit and with a plain mode, texts (.txt, .cmd) with Windows line ends; so the
+by tools/source-date and with a plain mode, texts (.txt, .cmd) with Windows line ends; so the
 same files give the same archive."""
 import os
 import pathlib
@@ -10,11 +10,8 @@ import time
 import zipfile
 
 folder, output = pathlib.Path(sys.argv[1]), sys.argv[2]
-try:
-    epoch = int(subprocess.run(["git", "log", "-1", "--format=%ct"], capture_output=True,
-                               text=True, check=True, cwd=os.path.dirname(__file__)).stdout)
-except (subprocess.CalledProcessError, ValueError, OSError):
-    epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "315532800"))
+source_date = pathlib.Path(__file__).resolve().parents[2] / "tools" / "source-date"
+epoch = int(subprocess.run([source_date], capture_output=True, text=True, check=True).stdout)
 stamp = max(time.gmtime(epoch)[:6], (1980, 1, 1, 0, 0, 0))
 files = sorted(p.relative_to(folder).as_posix() for p in folder.rglob("*") if p.is_file())
 partial = output + ".partial"

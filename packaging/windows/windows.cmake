@@ -18,3 +18,4 @@ target_compile_definitions(quorvane PRIVATE QUORVANE_VERSION="${PROJECT_VERSION}
 set_target_properties(quorvane PROPERTIES WIN32_EXECUTABLE ON)
 target_link_options(quorvane PRIVATE -s -Wl,--gc-sections)
 
+include(${CMAKE_CURRENT_LIST_DIR}/delay-load.cmake)

@@ -5,7 +5,7 @@ start_game
 wait_window
 wait_output "Made by the Quorvane team" 10
 drive xdotool key Shift_L  # ends the title pause and types nothing
-sleep 0.5
+wait_name_prompt
 break_and_expect_break
 grep -q "Hit any key" "$WORK/out" && fail "waited for a key with output redirected"
 echo "ok: break at the name prompt, status 0"

@@ -15,7 +15,7 @@ start_game
 wait_window
 wait_output "Made by the Quorvane team" 10
 xdotool key Shift_L  # ends the title pause and types nothing
-sleep 0.3
+wait_name_prompt
 xdotool type --delay 20 "Ann"
 sleep 0.5
 shot full

@@ -10,7 +10,7 @@ start_game
 wait_window
 wait_output "Made by the Quorvane team" 10
 drive xdotool key Shift_L  # ends the title pause and types nothing
-sleep 0.3
+wait_name_prompt
 drive xdotool type --delay 0 "$letters"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during the flood"
 drive xdotool key Return

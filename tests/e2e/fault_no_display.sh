@@ -17,7 +17,9 @@ check_no_display() {
   echo "$what: $(cat "$WORK/err")"
 }
 check_no_display "no DISPLAY" -u DISPLAY
-# A display number no server listens on: one past the highest socket there is.
+# A display number no server listens on: past the highest socket there is, and past the
+# numbers tests/with-xvfb.sh gives the other cases (up to 31019), which may start one now.
 last=$(ls /tmp/.X11-unix 2>/dev/null | sed -n 's/^X\([0-9]*\)$/\1/p' | sort -n | tail -n 1)
-check_no_display "DISPLAY with no server" DISPLAY=":$((${last:-0} + 100))"
+[ "${last:-0}" -ge 31100 ] || last=31100
+check_no_display "DISPLAY with no server" DISPLAY=":$((last + 100))"
 echo "ok: no usable display, one line naming the program, status 1"

@@ -4,17 +4,20 @@
 # it or while the trail runs (FAULT_AT=title|entry|keywait|pause|trail). Each ends within
 # 2 s, with status 0, no run-control message and no window left.
 source "$(dirname "$0")/lib.sh"
+# briefing_gone: the briefing's white text has left the top of the screen.
+briefing_gone() { ! name_prompt_shown; }
 how=${FAULT_QUIT:?term, int, hup or close}
 at=${FAULT_AT:?title, entry, keywait, pause or trail}
 
 start_game
 wait_window
+[ "$how" != close ] || prepare_close "$WINDOW"
 wait_output "Made by the Quorvane team" 10
 case "$at" in
   title) ;;  # the title's 5-second pause
   entry)
     drive xdotool key Shift_L  # ends the title pause and types nothing
-    sleep 0.3
+    wait_name_prompt
     drive xdotool type --delay 20 "Ann"
     ;;
   keywait | pause)
@@ -23,7 +26,8 @@ case "$at" in
     wait_output "Press any key to continue" 10
     if [ "$at" = pause ]; then
       drive xdotool key space
-      sleep 0.3
+      # The screen cleared: the 2-second pause before the levels has begun.
+      wait_until 10 "the briefing's end" briefing_gone
     fi
     ;;
   trail)
@@ -38,7 +42,7 @@ case "$how" in
   term) kill -TERM "$GAME_PID" ;;
   int) kill -INT "$GAME_PID" ;;
   hup) kill -HUP "$GAME_PID" ;;
-  close) close_window "$WINDOW" ;;
+  close) send_close ;;
   *) fail "unknown way to quit $how" ;;
 esac
 wait_exit 2

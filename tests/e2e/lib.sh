@@ -50,9 +50,15 @@ wait_window() {
   done
   [ -n "$id" ] || fail "no window named Quorvane"
   WINDOW=$id
-  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || drive xdotool windowfocus "$WINDOW"
-  sleep 0.3
+  # Keys typed from now on reach the game: the host keeps those that come before its
+  # game thread is there.
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null && return
+  drive xdotool windowfocus "$WINDOW"
+  wait_until 5 "the window's focus" has_focus
 }
+
+# has_focus: the X server gives the keyboard's focus to the game's window.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WINDOW" ]; }
 
 # wait_output TEXT SECONDS: waits until standard output holds the text.
 wait_output() {
@@ -87,13 +93,23 @@ pixel() {
 
 screenshot() { drive import -window root "$WORK/shot.png"; }
 
-# to_name_prompt: the game started, its title cut short by a key that types nothing.
+# name_prompt_shown: the screen shows the name prompt: the white of "What is your name?" at
+# the top left of the 640x480 picture, shown at twice its size (the title has no white).
+name_prompt_shown() {
+  colour_count '#FFFFFF' 288x32+0+0
+  [ "$COUNT" -ge 100 ]
+}
+# wait_name_prompt: waits until the screen shows the name prompt.
+wait_name_prompt() { wait_until 10 "the name prompt" name_prompt_shown; }
+
+# to_name_prompt: the game started, its title cut short by a key that types nothing, and
+# the name prompt on the screen.
 to_name_prompt() {
   start_game
   wait_window
   wait_output "Made by the Quorvane team" 20
   drive xdotool key Shift_L
-  sleep 0.5
+  wait_name_prompt
 }
 
 # shot NAME: a screenshot kept as NAME; same A B: the two shots are alike to the pixel.
@@ -170,6 +186,50 @@ x.XCloseDisplay(d)
 PY
 }
 
+# prepare_close ID, then send_close: the same close request, from a helper connected to
+# the display beforehand, so that the request goes the moment it is wanted.
+prepare_close() {
+  mkfifo "$WORK/close"
+  python3 - "$1" 3<"$WORK/close" <<'PY' &
+import ctypes, sys, os
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(2)
+e = ClientMessage()
+e.type = 33  # ClientMessage
+e.window = int(sys.argv[1], 0)
+e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.format = 32
+e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+e.data[1] = 0  # CurrentTime
+if not os.read(3, 1):  # the word to send
+    sys.exit(3)
+x.XSendEvent(d, e.window, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+PY
+  CLOSER_PID=$!
+  exec 8>"$WORK/close"
+}
+send_close() {
+  echo go >&8
+  exec 8>&-
+  wait "$CLOSER_PID" || fail "could not send the close request"
+}
+
 # destroy_window ID: destroys the window from another client, as a stray tool can.
 destroy_window() {
   python3 - "$1" <<'PY' || fail "could not destroy the window"
@@ -222,6 +282,33 @@ break_and_expect_break() {
   if grep -q "^quorvane:" "$WORK/err"; then fail "the game complained on standard error"; fi
 }
 
+# num_lock: "on" or "off", the X server's locked Num Lock modifier.
+num_lock() {
+  python3 - <<'PY' || fail "could not read the keyboard's lock state"
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XkbKeysymToModifiers.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XkbGetState.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+class State(ctypes.Structure):
+    _fields_ = [("group", ctypes.c_ubyte), ("locked_group", ctypes.c_ubyte),
+                ("base_group", ctypes.c_ushort), ("latched_group", ctypes.c_ushort),
+                ("mods", ctypes.c_ubyte), ("base_mods", ctypes.c_ubyte),
+                ("latched_mods", ctypes.c_ubyte), ("locked_mods", ctypes.c_ubyte),
+                ("compat_state", ctypes.c_ubyte), ("grab_mods", ctypes.c_ubyte),
+                ("compat_grab_mods", ctypes.c_ubyte), ("lookup_mods", ctypes.c_ubyte),
+                ("compat_lookup_mods", ctypes.c_ubyte), ("ptr_buttons", ctypes.c_ushort)]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+mask = x.XkbKeysymToModifiers(display, 0xFF7F)  # XK_Num_Lock
+state = State()
+if mask == 0 or x.XkbGetState(display, 0x100, ctypes.byref(state)) != 0:  # XkbUseCoreKbd
+    sys.exit(1)
+print("on" if state.locked_mods & mask else "off")
+PY
+}
+
 # wait_until SECONDS WHAT COMMAND...: runs the command every tenth of a second until it
 # succeeds; fails with "WHAT did not happen" after the time, or when the game has ended.
 wait_until() {
@@ -241,4 +328,32 @@ colour_count() {
   screenshot
   drive convert "$WORK/shot.png" -crop "$2" +repage "$WORK/box.txt"
   COUNT=$(grep -c "$1" "$WORK/box.txt" || true)
+}
+
+# --- Added for the Windows cases that start the game as a player does (through start, a
+# shortcut or a .cmd), with no output of the game's to read.
+
+# wait_title: waits for the game's window and for the title's light-green letters on it.
+wait_title() {
+  local id=""
+  for _ in $(seq 200); do
+    find_windows --onlyvisible
+    id=${WINDOWS%%$'\n'*}
+    if [ -n "$id" ]; then
+      screenshot
+      convert "$WORK/shot.png" -format %c histogram:info:- 2>/dev/null | grep -qi '#55FF55' &&
+        { WINDOW=$id; return 0; }
+    fi
+    sleep 0.1
+  done
+  fail "no title on the screen"
+}
+
+# wait_game_gone PATTERN: waits until no process whose command line matches PATTERN is left.
+wait_game_gone() {
+  for _ in $(seq 100); do
+    pgrep -f "$1" >/dev/null || return 0
+    sleep 0.1
+  done
+  fail "the game's process stayed after its end: $(pgrep -af "$1")"
 }

@@ -3,38 +3,10 @@
 # the X server's keyboard state.
 source "$(dirname "$0")/lib.sh"
 
-# num_lock: "on" or "off", the X server's locked Num Lock modifier.
-num_lock() {
-  python3 - <<'PY' || fail "could not read the keyboard's lock state"
-import ctypes, sys
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XkbKeysymToModifiers.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x.XkbGetState.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
-class State(ctypes.Structure):
-    _fields_ = [("group", ctypes.c_ubyte), ("locked_group", ctypes.c_ubyte),
-                ("base_group", ctypes.c_ushort), ("latched_group", ctypes.c_ushort),
-                ("mods", ctypes.c_ubyte), ("base_mods", ctypes.c_ubyte),
-                ("latched_mods", ctypes.c_ubyte), ("locked_mods", ctypes.c_ubyte),
-                ("compat_state", ctypes.c_ubyte), ("grab_mods", ctypes.c_ubyte),
-                ("compat_grab_mods", ctypes.c_ubyte), ("lookup_mods", ctypes.c_ubyte),
-                ("compat_lookup_mods", ctypes.c_ubyte), ("ptr_buttons", ctypes.c_ushort)]
-display = x.XOpenDisplay(None)
-if not display:
-    sys.exit(1)
-mask = x.XkbKeysymToModifiers(display, 0xFF7F)  # XK_Num_Lock
-state = State()
-if mask == 0 or x.XkbGetState(display, 0x100, ctypes.byref(state)) != 0:  # XkbUseCoreKbd
-    sys.exit(1)
-print("on" if state.locked_mods & mask else "off")
-PY
-}
-
 # pause_and_type KEYS LINE STATE: the pause key, then KEYS (the first ends the pause and is
 # swallowed) and Enter; the entry's line reads LINE and Num Lock is still STATE.
 pause_and_type() {
   drive xdotool key ctrl+Num_Lock
-  sleep 0.3
   drive xdotool type --delay 40 "$1"
   drive xdotool key Return
   wait_output "$2" 10

@@ -19,6 +19,14 @@ installed_files() {
   echo share/doc/quorvane/faithfulness.md
 }
 
+# check_desktop_entry FILE: desktop-file-validate passes the entry with nothing to say. Its
+# hints exit 0, yet one such as two main categories puts the game in two menus.
+check_desktop_entry() {
+  local said
+  said=$(desktop-file-validate "$1" 2>&1) || fail "desktop-file-validate failed: $said"
+  [ -z "$said" ] || fail "desktop-file-validate: $said"
+}
+
 # check_installed PREFIX: the files under PREFIX (an installed /usr) pass their validators.
 check_installed() {
   local prefix=$1 file size
@@ -28,13 +36,17 @@ check_installed() {
   [ -x "$prefix/games/quorvane" ] || fail "the program is not executable"
 
   local entry="$prefix/share/applications/quorvane.desktop"
-  desktop-file-validate "$entry" || fail "desktop-file-validate failed"
-  # The menu's second action: the game with the cursor arrows steering.
-  grep -qx "Actions=arrow-keys;" "$entry" || fail "the desktop entry lists no arrow-keys action"
-  sed -n '/^\[Desktop Action arrow-keys\]$/,/^\[/p' "$entry" >"$WORK/action"
-  grep -qx "Name=Play with the arrow keys" "$WORK/action" &&
-    grep -qx "Exec=quorvane --arrow-keys" "$WORK/action" ||
-    fail "the arrow-keys action is not 'Play with the arrow keys', quorvane --arrow-keys"
+  check_desktop_entry "$entry"
+  # The menu's actions: the game with the cursor arrows steering, and with the sound guide.
+  grep -qx "Actions=arrow-keys;sound-guide;" "$entry" || fail "the desktop entry's actions are not arrow-keys and sound-guide"
+  local action name option
+  for action in "arrow-keys|Play with the arrow keys" "sound-guide|Play with the sound guide"; do
+    option=${action%%|*}
+    name=${action#*|}
+    sed -n "/^\[Desktop Action $option\]\$/,/^\[/p" "$entry" >"$WORK/action"
+    grep -qx "Name=$name" "$WORK/action" && grep -qx "Exec=quorvane --$option" "$WORK/action" ||
+      fail "the $option action is not '$name', quorvane --$option"
+  done
   appstreamcli validate --no-net "$prefix/share/metainfo/org.quorvane.Quorvane.metainfo.xml" ||
     fail "appstreamcli validate failed"
 

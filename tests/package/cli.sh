@@ -29,16 +29,27 @@ check() {
 }
 
 nl=$'\n'
-help="Usage: quorvane \[--arrow-keys\]${nl} +quorvane --help \| --version${nl}${nl}Quorvane is a small educational game: .*${nl} +--arrow-keys +the cursor arrows steer .*${nl}See the manual page quorvane\(6\)\."
-bad="quorvane: unexpected argument '%s': the only option of the game is --arrow-keys \(try --help\)"
+help="Usage: quorvane \[--arrow-keys\] \[--sound-guide\] \[--terminal\] \[--sixel\]${nl} +quorvane --help \| --version${nl}${nl}Quorvane is a small educational game: .*${nl} +--arrow-keys +the cursor arrows steer .*${nl} +--sound-guide +the light trail by ear: .*${nl} +--terminal +play in this terminal.*${nl}See the manual page quorvane\(6\)\."
+bad="quorvane: unexpected argument '%s': the game's options are --arrow-keys, --sound-guide, --terminal and --sixel \(try --help\)"
 check "--help" 0 "$help" ""
 check "--version" 0 "quorvane [0-9]+\.[0-9]+\.[0-9]+" ""
 # The option plays: with no display here, that is the no-display line and status 1.
-check "--arrow-keys" 1 "" "quorvane: no usable display \(.*\); .*"
+for options in "--arrow-keys" "--sound-guide" "--arrow-keys --sound-guide" "--sound-guide --arrow-keys"; do
+  check "$options" 1 "" "quorvane: no usable display \(.*\); .*"
+done
+# In a terminal only, and here the output is a file: one line, status 2.
+for options in "--terminal" "--arrow-keys --terminal" "--sixel" "--terminal --sixel"; do
+  check "$options" 2 "" "quorvane: --terminal needs standard input and output to be a terminal"
+done
 # shellcheck disable=SC2059
 for case in "-h|-h" "--verbose|--verbose" "help|help" "--help --version|--version" \
             "--version x|x" "--|--" "--arrow-keys x|x" "--arrow-keys --arrow-keys|--arrow-keys" \
-            "--help --arrow-keys|--arrow-keys" "--arrow-keys --help|--help" "--arrow|--arrow"; do
+            "--help --arrow-keys|--arrow-keys" "--arrow-keys --help|--help" "--arrow|--arrow" \
+            "--sound-guide --sound-guide|--sound-guide" "--sound-guide x|x" \
+            "--arrow-keys --sound-guide --arrow-keys|--arrow-keys" "--version --sound-guide|--sound-guide" \
+            "--sound-guide --version|--version" "--sound|--sound" \
+            "--terminal --terminal|--terminal" "--terminal x|x" "--help --terminal|--terminal" \
+            "--sixel --sixel|--sixel"; do
   check "${case%%|*}" 2 "" "$(printf "$bad" "${case#*|}")"
 done
 # An empty argument is an argument too.

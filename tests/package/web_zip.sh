@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # web_zip.sh: tools/pack-web on a small page folder: the archive holds exactly the page's
 # files and the extra one, byte for byte, and packing again gives the same archive; a folder
-# without index.html is refused and no archive is written.
+# without index.html is refused and no archive is written. Every entry carries the date of
+# tools/source-date (SOURCE_DATE_EPOCH when set), never the moment of packing.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 pack=$(dirname "$0")/../../tools/pack-web
@@ -29,6 +30,23 @@ with zipfile.ZipFile(work / "one.zip") as z:
     for name, path in want.items():
         if z.read(name) != path.read_bytes():
             sys.exit(f"{name} differs")
+PY
+
+# The date: SOURCE_DATE_EPOCH's, else the sources' own; packings apart in time agree.
+SOURCE_DATE_EPOCH=1700000000 "$pack" "$work/page" "$work/dated.zip" >/dev/null || fail "pack-web failed"
+sleep 1.1  # a second later by the clock
+SOURCE_DATE_EPOCH=1700000000 "$pack" "$work/page" "$work/later.zip" >/dev/null || fail "pack-web failed"
+cmp -s "$work/dated.zip" "$work/later.zip" || fail "packings a second apart differ"
+sources_date=$("$(dirname "$0")/../../tools/source-date") || fail "tools/source-date failed"
+python3 - "$work" "$sources_date" <<'PY' || fail "the entries' dates are not the sources' date"
+import pathlib, sys, time, zipfile
+work, sources = pathlib.Path(sys.argv[1]), int(sys.argv[2])
+for archive, epoch in (("dated.zip", 1700000000), ("one.zip", sources)):
+    want = time.gmtime(epoch - epoch % 2)[:6]  # a zip's dates count two seconds at a time
+    with zipfile.ZipFile(work / archive) as z:
+        dates = {info.date_time for info in z.infolist()}
+    if dates != {want}:
+        sys.exit(f"{archive}: {dates}, not {want}")
 PY
 
 rm "$work/page/index.html"

@@ -142,8 +142,10 @@ async function hintRun(context, url) {
   await page.close();
 }
 
-// A stand-in controller: its buttons and axes set by the test, read by the page's poll.
+// A stand-in controller: its buttons and axes set by the test, read by the page's poll,
+// with the player's choice of controllers on.
 const kStandIn = () => {
+  localStorage.setItem('quorvane.gamepads', 'on');
   const pad = { id: 'stand-in', index: 0, connected: true, mapping: 'standard', timestamp: 0,
                 axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
   window.standInPad = pad;
@@ -224,7 +226,7 @@ async function liveRun(context, url) {
   await axeClean(page, 'at the name prompt');
   await page.keyboard.type('Ann');
   await page.keyboard.press('Pause');
-  await waitTranscript(page, (l) => l.includes('Paused. Press a key to go on.'), 'the pause said');
+  await waitTranscript(page, (l) => l.includes('Paused. Press a key, or tap the picture, to go on.'), 'the pause said');
   await page.keyboard.press('KeyX');
   await waitTranscript(page, (l) => l.includes('Going on.'), 'its end said');
   await page.keyboard.press('Enter');
@@ -294,6 +296,48 @@ async function refusedRun(context, url) {
   await page.close();
 }
 
+// The end panel's line once the run has ended, within `ms`.
+async function endLine(page, ms) {
+  const panel = await poll('the end panel', async () => {
+    const p = await page.evaluate(() => ({ ended: quorvane.ended, text: document.getElementById('ended-text').textContent,
+                                          shown: getComputedStyle(document.getElementById('ended')).display !== 'none',
+                                          cover: quorvane.cover }));
+    return { ok: p.ended && p.shown && !p.cover, seen: JSON.stringify(p), p };
+  }, ms);
+  return panel.p.text;
+}
+
+// A worker that cannot be created: a Trusted Types header makes the Worker constructor
+// throw. The end panel says so in one line.
+async function workerRefusedRun(context, url) {
+  await context.route(url, async (route) => {
+    const response = await route.fetch();
+    const headers = { ...response.headers(), 'content-security-policy': "require-trusted-types-for 'script'" };
+    await route.fulfill({ response, headers });
+  });
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.click('#play').catch(() => {});
+  const text = await endLine(page, 10000);
+  check(/^The game could not start: its worker could not be created/.test(text) && !text.includes('\n'),
+        `with the worker refused by the document's policy, the end panel says in one line: "${text}"`);
+  await page.close();
+}
+
+// The game's code never arriving (a request left hanging): after the load's time limit
+// the end panel says so in one line.
+async function stalledRun(context, url) {
+  const part = `quorvane-${build}.wasm`;
+  await context.route(`**/${part}`, () => {});  // never answered
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.click('#play').catch(() => {});
+  const text = await endLine(page, 40000);
+  check(text.startsWith(`The game could not be loaded: ${part} stopped arriving`) && !text.includes('\n'),
+        `with ${part} never arriving, the end panel says in one line: "${text}"`);
+  await page.close();
+}
+
 // The page hidden and shown again. Chromium driven by playwright keeps every page
 // visible, headless or headed (a headed one under Xvfb stayed "visible" with another tab
 // in front, opened by window.open, Target.createTarget or Ctrl+T, and when minimised),
@@ -319,7 +363,7 @@ async function hiddenRun(context, url) {
   await trailStarted(page);
   await setHidden(page, true);
   await waitPaused(page, true);
-  await waitTranscript(page, (l) => l.includes('Paused. Press a key to go on.'), 'the pause said');
+  await waitTranscript(page, (l) => l.includes('Paused. Press a key, or tap the picture, to go on.'), 'the pause said');
   await setHidden(page, false);
   const note = await page.evaluate(() => document.getElementById('hint').textContent);
   check(/hidden/.test(note), `hidden in the bonus game, the game paused and says so ("${note}")`);
@@ -331,4 +375,6 @@ async function hiddenRun(context, url) {
   await page.close();
 }
 
-runCases(args.page, [settingRun, hintRun, gamepadRun, liveRun, pasteRun, refusedRun, hiddenRun].map((run) => ({ run })));
+const runs = [settingRun, hintRun, gamepadRun, liveRun, pasteRun, refusedRun, stalledRun, hiddenRun];
+if (build === 'threads') runs.push(workerRefusedRun);  // the other build has no worker
+runCases(args.page, runs.map((run) => ({ run })));

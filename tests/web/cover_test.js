@@ -122,8 +122,8 @@ async function coverWhileLoading(context, url) {
   await page.close();
 }
 
-// A whole run, the cover to the end panel: what moves without the player's asking adds
-// up to less than 0.05 (the layout shift Chromium reports).
+// A whole run, the cover to the end panel: nothing moves without the player's asking
+// (the layout shift Chromium reports is 0).
 async function noLayoutShift(context, url) {
   await context.addInitScript(() => {
     window.shifts = [];
@@ -146,7 +146,7 @@ async function noLayoutShift(context, url) {
   const shifts = await page.evaluate(() => window.shifts);
   const total = shifts.reduce((a, b) => a + b, 0);
   const size = page.viewportSize();
-  check(total < 0.05, `at ${size.width}x${size.height}, the run's layout shift is ${total.toFixed(4)} (${shifts.length} shifts)`);
+  check(total === 0, `at ${size.width}x${size.height}, the run's layout shift is ${total.toFixed(4)} (${shifts.length} shifts)`);
   await page.close();
 }
 
@@ -154,6 +154,9 @@ runCases(args.page, [
   { run: noLayoutShift, viewport: { width: 1366, height: 768 } },
   { run: noLayoutShift, viewport: { width: 390, height: 844 }, device: { hasTouch: true, isMobile: true, deviceScaleFactor: 3 } },
   { run: noLayoutShift, viewport: { width: 844, height: 390 }, device: { hasTouch: true, isMobile: true, deviceScaleFactor: 3 } },
+  { run: noLayoutShift, viewport: { width: 667, height: 375 }, device: { hasTouch: true, isMobile: true, deviceScaleFactor: 2 } },
+  { run: noLayoutShift, viewport: { width: 1024, height: 768 }, device: { hasTouch: true, isMobile: true, deviceScaleFactor: 2 } },
+  { run: noLayoutShift, viewport: { width: 500, height: 600 } },
   { run: coverByKey },
   { run: coverWhileLoading },
   { run: coverByClick },

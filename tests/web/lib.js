@@ -7,9 +7,10 @@ const { chromium } = require('playwright-core');
 
 const root = path.join(__dirname, '..', '..');
 
-// Serves `page` on a free localhost port; `plain` leaves out the cross-origin headers.
-function serve(page, plain) {
-  const args = [path.join(root, 'tools', 'serve-web'), '--port', '0', page];
+// Serves `page` on a free localhost port; `plain` leaves out the cross-origin headers;
+// `options`: more of serve-web's.
+function serve(page, plain, options = []) {
+  const args = [path.join(root, 'tools', 'serve-web'), '--port', '0', ...options, page];
   if (plain) args.splice(1, 0, '--plain');
   const server = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
@@ -53,6 +54,19 @@ async function poll(what, test, timeoutMs = 15000) {
     if (Date.now() > until) throw new Error(`timed out waiting for ${what}; last: ${last.seen}`);
     await new Promise((r) => setTimeout(r, 50));
   }
+}
+
+// Reports each breach of the page's Content-Security-Policy to `fail`, as the page sees
+// it (a refused style, image, script or connection).
+function watchPolicy(page, fail) {
+  page.on('console', (m) => {
+    if (m.type() === 'error' && m.text().startsWith('policy violation:')) fail(m.text());
+  });
+  return page.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (e) => {
+      console.error(`policy violation: ${e.violatedDirective} ${e.blockedURI} ${e.sourceFile}:${e.lineNumber}`);
+    });
+  });
 }
 
 // Reads a play-mode frame's text grid (80x30 cells of 8x16) by matching each cell's lit
@@ -100,7 +114,9 @@ function suite(build) {
     console.log(`${ok ? 'ok' : 'FAIL'} - ${build}: ${what}`);
     if (!ok) failures++;
   };
+  // CASE=name runs that case alone.
   async function runCases(page, cases) {
+    if (process.env.CASE) cases = cases.filter(({ run }) => run.name === process.env.CASE);
     const server = await serve(page, build === 'asyncify');
     try {
       for (const { run, viewport, device } of cases) {
@@ -124,6 +140,7 @@ function suite(build) {
   async function open(context, url) {
     const page = await context.newPage();
     page.on('pageerror', (e) => check(false, `no script error (${e.message})`));
+    watchPolicy(page, (what) => check(false, `no policy violation (${what})`));
     await page.goto(url);
     await page.click('#play');
     await poll('the first frame', async () => {
@@ -135,4 +152,4 @@ function suite(build) {
   return { check, runCases, open };
 }
 
-module.exports = { serve, launch, poll, makeReader, suite, root };
+module.exports = { serve, launch, poll, makeReader, suite, watchPolicy, root };

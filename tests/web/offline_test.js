@@ -4,13 +4,16 @@
 // with no console error; loaded once, it plays with the server gone, Play again
 // included; a new build's version replaces the old on the next load; and on a host
 // without the cross-origin headers, the service worker's own make the second load
-// cross-origin isolated.
+// cross-origin isolated. A wrong answer is never kept: a portal's page given to the
+// worker's install in place of the game's code, a 404 or an error page found in its
+// cache, an older build's worker that serves them: the page still plays, from the
+// network.
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { serve, poll, makeReader, suite, root } = require('./lib');
+const { serve, poll, makeReader, suite, watchPolicy, root } = require('./lib');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -31,11 +34,7 @@ async function newPage(context, errors) {
   const page = await context.newPage();
   page.on('pageerror', (e) => errors.push(`script error: ${e.message}`));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
-  await page.addInitScript(() => {
-    document.addEventListener('securitypolicyviolation', (e) => {
-      console.error(`policy violation: ${e.violatedDirective} ${e.blockedURI}`);
-    });
-  });
+  await watchPolicy(page, () => {});  // reported as a console error
   return page;
 }
 
@@ -89,10 +88,17 @@ async function installable(context, url) {
     description: (document.querySelector('meta[name="description"]') || {}).content || '',
     icon: (document.querySelector('link[rel="icon"]') || {}).href || '',
   }));
-  check(meta.policy.startsWith("default-src 'self'") && meta.description.length > 50 && /icon-192\.png$/.test(meta.icon),
-        'the page has its policy, a description and a favicon');
+  // The strictest the page plays under: nothing but its own files, no inline style,
+  // no data: image, no plug-in, base or form target.
+  const directives = ["default-src 'none'", "style-src 'self'", "img-src 'self'", "object-src 'none'",
+                      "base-uri 'none'", "form-action 'none'"];
+  const said = meta.policy.split(';').map((d) => d.trim());
+  check(directives.every((d) => said.includes(d)) && !/unsafe-inline|data:/.test(meta.policy) &&
+        meta.description.length > 50 && /icon-192\.png$/.test(meta.icon),
+        `the page has its strict policy, a description and a favicon (${meta.policy})`);
   const header = await page.evaluate(async () => (await fetch('index.html', { cache: 'no-store' })).headers.get('content-security-policy'));
-  check(header === meta.policy, 'serve-web sends the meta tag\'s policy as a header');
+  check(header === `${meta.policy}; frame-src 'self'; frame-ancestors 'self'`,
+        'serve-web sends the meta tag\'s policy as a header, with frame-ancestors \'self\'');
   check(errors.length === 0, `under its own policy, no console error (${JSON.stringify(errors)})`);
   await page.close();
 }
@@ -213,6 +219,134 @@ async function isolatedByWorker(context, url) {
   await page.close();
 }
 
-const cases = [{ run: installable }, { run: offline }, { run: newVersion }];
+// Waits for the worker's install to have ended, one way or the other.
+async function settled(page) {
+  await poll('the service worker settled', async () => {
+    const s = await page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return r ? [r.installing, r.waiting, r.active].map((w) => w && w.state).join() : 'none';
+    });
+    return { ok: s === 'none' || /^,,(activated|activating)$/.test(s), seen: s };
+  });
+}
+
+// The game's code as a sign-in portal or a proxy's error page gives it: 200, HTML.
+const kPortal = { status: 200, contentType: 'text/html; charset=utf-8',
+                  body: '<!doctype html><title>Sign in</title><p>Sign in to use this network.</p>' };
+const wasm = `quorvane-${build}.wasm`;
+
+// The worker's install gets the portal's page for the game's code: it keeps nothing,
+// and the next load plays from the network, then keeps the right files.
+async function portalAtInstall(context, url) {
+  let portal = 0;
+  await context.route(`**/${wasm}`, (route) => {
+    if (!route.request().serviceWorker()) return route.continue();
+    portal++;
+    return route.fulfill(kPortal);
+  });
+  const errors = [];
+  const page = await newPage(context, errors);
+  await page.goto(url + query);
+  await playToPrompt(page, 'a portal answering the worker');
+  await poll('the worker\'s request', async () => ({ ok: portal > 0, seen: portal }));
+  await settled(page);
+  const kept = await page.evaluate(() => caches.keys());
+  check(kept.length === 0, `the worker kept nothing of an install given a portal's page (${kept})`);
+  await context.unrouteAll();
+  await page.reload();
+  await playToPrompt(page, 'the next load');
+  await controlled(page);
+  const magic = await page.evaluate(async (w) => {
+    const r = await caches.match(w);
+    return r ? Array.from(new Uint8Array(await r.arrayBuffer()).slice(0, 4)).join() : 'none';
+  }, wasm);
+  check(magic === '0,97,115,109', `then the worker keeps the game's own code (it starts ${magic})`);
+  check(errors.length === 0, `no console error (${JSON.stringify(errors)})`);
+  await page.close();
+}
+
+// Wrong answers in the worker's cache (a portal's page for the game's code, a 404 for a
+// script): the page goes to the network for them, plays, and the cache is mended.
+async function wrongInCache(context, url) {
+  const page = await newPage(context, []);
+  await page.goto(url + query);
+  await page.waitForFunction(() => document.getElementById('loading-bar').value === 1);
+  const [kept] = await controlled(page);
+  await page.evaluate(async ({ kept, wasm, portal }) => {
+    const cache = await caches.open(kept);
+    await cache.put(wasm, new Response(portal.body, { headers: { 'Content-Type': portal.contentType } }));
+    await cache.put('picture.js', new Response('not found', { status: 404 }));
+  }, { kept, wasm, portal: kPortal });
+  await page.reload();
+  await playToPrompt(page, 'wrong answers in the cache');
+  const mended = await poll('the cache mended', async () => {
+    const m = await page.evaluate(async ({ kept, wasm }) => {
+      const cache = await caches.open(kept);
+      const code = await cache.match(wasm), script = await cache.match('picture.js');
+      return [Array.from(new Uint8Array(await code.arrayBuffer()).slice(0, 4)).join(), script.status];
+    }, { kept, wasm });
+    return { ok: m[0] === '0,97,115,109' && m[1] === 200, seen: m.join(' ') };
+  });
+  check(mended.ok, 'the wrong answers in the cache were passed over, and replaced by the right ones');
+  await page.close();
+}
+
+// An older build's worker that serves a portal's page for the game's code: the load
+// fails, and the page drops that worker and its cache and loads again from the network,
+// on that visit and on the first after the build is mended.
+const kBrokenWorker = `
+self.addEventListener('install', () => self.skipWaiting());
+self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));
+self.addEventListener('fetch', (e) => {
+  if (e.request.url.endsWith('.wasm')) {
+    e.respondWith(new Response(${JSON.stringify(kPortal.body)}, { headers: { 'Content-Type': 'text/html' } }));
+  }
+});
+`;
+// The page loaded without a failure, maybe after loading once more.
+async function loadedAgain(page) {
+  await poll('the game loaded, from the network', async () => {
+    const s = await page.evaluate(() => (window.quorvane ? [quorvane.loaded, quorvane.failure] : ['not yet']))
+        .catch((e) => [e.message]);
+    return { ok: s[0] === true && s[1] === '', seen: s.join(' ') };
+  }, 30000);
+}
+async function brokenWorker(context) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-page-'));
+  fs.cpSync(args.page, dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'sw.js'), kBrokenWorker);
+  const server = await serve(dir, plain);
+  try {
+    const errors = [];
+    const page = await newPage(context, errors);
+    await page.goto(server.url + query);
+    await page.waitForFunction(() => document.getElementById('loading-bar').value === 1);
+    await controlled(page);
+    await page.reload();
+    await loadedAgain(page);
+    await playToPrompt(page, 'under a broken worker');
+    check(await page.evaluate(() => !quorvane.failure), 'under a worker serving a portal\'s page, the page loads again and plays');
+    // The build mended: the next visit, still under the broken worker, plays the game.
+    fs.copyFileSync(path.join(args.page, 'sw.js'), path.join(dir, 'sw.js'));
+    await page.waitForFunction(() => document.getElementById('loading-bar').value === 1);
+    await controlled(page);
+    await page.reload();
+    await loadedAgain(page);
+    await playToPrompt(page, 'the first visit after the mend');
+    const version = await page.evaluate(() => quorvane.version);
+    const kept = await poll('the mended worker', async () => {
+      const k = await page.evaluate(() => caches.keys());
+      return { ok: k.length === 1 && k[0] === `quorvane-${version}`, seen: k.join() };
+    });
+    check(kept.ok, 'the first visit after the mend plays, and the mended worker keeps the build');
+    await page.close();
+  } finally {
+    server.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const cases = [{ run: installable }, { run: offline }, { run: newVersion }, { run: portalAtInstall },
+               { run: wrongInCache }, { run: brokenWorker }];
 if (plain) cases.push({ run: isolatedByWorker });
 runCases(args.page, cases);

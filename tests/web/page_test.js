@@ -81,12 +81,11 @@ async function onScreen(page, width, height, expected, session = null) {
   const shot = await cdp.send('Page.captureScreenshot', { format: 'png' });
   if (!session) await cdp.detach();
   const seen = await page.evaluate(async (b64) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + b64;
-    await image.decode();
+    // Decoded from bytes, not a data: URL, which the page's policy refuses.
+    const image = await createImageBitmap(new Blob([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))]));
     const c = document.createElement('canvas');
-    c.width = image.naturalWidth;
-    c.height = image.naturalHeight;
+    c.width = image.width;
+    c.height = image.height;
     const g = c.getContext('2d');
     g.drawImage(image, 0, 0);
     const data = g.getImageData(0, 0, c.width, c.height).data;
@@ -129,7 +128,7 @@ async function ended(page) {
   });
   const panel = await page.evaluate(() => {
     const box = (id) => document.getElementById(id).getBoundingClientRect();
-    const shown = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
+    const shown = (id) => document.getElementById(id).checkVisibility({ visibilityProperty: true });
     const picture = box('picture'), panel = box('ended');
     return {
       text: document.getElementById('ended-text').textContent,
@@ -158,7 +157,7 @@ async function quizRun(context, url) {
   const shown = await page.evaluate(() => quorvane.picture().pixels === quorvane.frame().pixels);
   check(shown, 'at 640x480 the canvas shows the frame exactly');
   // At a size the frame does not divide, a change after the whole picture (typed again
-  // over the base, on the patch): the screen shows what the page computed.
+  // over the still tiles, on the patch): the screen shows what the page computed.
   await page.setViewportSize({ width: 1000, height: 800 });
   await poll('the picture at 1000x750', async () => {
     const p = await page.evaluate(() => {
@@ -168,16 +167,19 @@ async function quizRun(context, url) {
     return { ok: p === '1000x750', seen: p };
   });
   // A late relayout of the new size draws the whole picture again (no patch): typed
-  // again until the change is the last thing drawn.
+  // again until the change is the last thing drawn. The é is seen erased before it is
+  // typed again, so the wait for the name's frame waits for the é's redraw, not for the
+  // frame already on screen.
   for (let i = 0; i < 5 && !(await page.evaluate(() => quorvane.patchShown())); ++i) {
     await page.keyboard.press('Backspace');
+    await waitRow(page, 0, 'What is your name? Zo');
     await frenchKey(page, 'Digit2', 'é', 50);
     await waitFrame(page, 'name');
   }
   const computed = await page.evaluate(() => ({ patch: quorvane.patchShown(), ...quorvane.picture() }));
   const smooth = await onScreen(page, 1000, 750, (x, y) => computed.pixels[y * 1000 + x]);
   check(computed.patch && smooth.wrong === 0 && computed.pixels.includes('x'),
-        `at 1000x750 the screen shows the base and its patch as computed, blends and all ` +
+        `at 1000x750 the screen shows the tiles and their patch as computed, blends and all ` +
         `(patch shown: ${computed.patch}; ${smooth.wrong} pixels differ, placed ${smooth.dx},${smooth.dy})`);
   await page.setViewportSize({ width: 640, height: 520 });
   await page.keyboard.press('Enter');
@@ -365,7 +367,7 @@ async function trailRun(context, url) {
   });
   // Drawn step by step, only what changed each time: the picture shown is what drawing
   // the whole frame again gives, at the frame's size, at a size it does not divide (a
-  // still base and a patch over what changes), and at twice the size (where the canvas
+  // still tiles and a patch over what changes), and at twice the size (where the canvas
   // holds the frame and the browser enlarges it).
   for (const [width, height, size, canvas] of [[640, 520, '640x480', '640x480'], [1000, 800, '1000x750', '1x1'],
                                                [1280, 1000, '640x480', '640x480']]) {

@@ -163,7 +163,8 @@ async function layout(page, orientation) {
 
 // Swipes over the picture and the keypad and double-taps the picture: nothing scrolls
 // or zooms.
-async function noScroll(cdp, page, what) {
+// `afterSwipes`, if given, runs between the swipes and the taps.
+async function noScroll(cdp, page, what, afterSwipes = async () => {}) {
   const p = centre(await box(page, '#picture'));
   const k = centre(await box(page, '#keypad'));
   for (const [from, dx, dy] of [[p, 0, 200], [p, 0, -200], [p, -150, 0], [k, 0, 150]]) {
@@ -174,6 +175,7 @@ async function noScroll(cdp, page, what) {
     }
     await touch(cdp, []);
   }
+  await afterSwipes();
   await tap(cdp, page, '#picture');
   await tap(cdp, page, '#picture');
   await settled(page);
@@ -307,16 +309,16 @@ async function portraitRun(context, url) {
   check(true, 'Enter from the device\'s keyboard ends the entry');
   await poll('the keyboard put away', async () => ({ ok: !(await typingFocused(page)), seen: 'still focused' }));
 
-  // The briefing waits for a key: a tap on the picture is none, the keypad's is.
+  // The briefing waits for a key: a swipe is none; a tap on the picture is that key (the
+  // second tap of the double tap then falls in the pause after it, where it is nothing).
   const briefing = await waitRow(page, 12, 'Press any key to continue');
-  await tap(cdp, page, '#picture');
-  await settled(page);
-  check(JSON.stringify(readRows(await frameOf(page))) === JSON.stringify(briefing) && !(await typingFocused(page)),
-        'a tap on the picture at the key wait does nothing');
-  await noScroll(cdp, page, 'portrait');
-  check(JSON.stringify(readRows(await frameOf(page))) === JSON.stringify(briefing), 'the swipes gave no key either');
-  await tapKey(cdp, page, 8);
+  await noScroll(cdp, page, 'portrait', async () => {
+    await settled(page);
+    check(await page.evaluate(() => quorvane.anyKeyTaps) === 0 &&
+          JSON.stringify(readRows(await frameOf(page))) === JSON.stringify(briefing), 'the swipes gave no key');
+  });
   await poll('the cleared screen', async () => ({ ok: /^0+$/.test((await frameOf(page)).pixels), seen: 'not black' }));
+  check(!(await typingFocused(page)), 'a tap on the picture at the key wait is that key, and brings up no keyboard');
   await tapKey(cdp, page, 8);  // the pause after it
 
   // Four levels, two rounds each, the first answered wrong once.
@@ -325,8 +327,9 @@ async function portraitRun(context, url) {
   const lines = await waitTranscript(page, (l) => l.includes(first.verdict), 'the verdict in the live region');
   const at = (text, from = 0) => lines.indexOf(text, from);
   const name = at('What is your name? Zoé');
-  const sequence = at(first.rows[5].trimEnd(), name);
-  const answered = at(`What does ?=? ${first.typed}`, sequence);
+  // (The term to find, "?", is read in words.)
+  const sequence = at(first.rows[5].trimEnd().replace(/, \?$/, ', question mark'), name);
+  const answered = at(`What does the question mark equal? ${first.typed}`, sequence);
   const verdict = at('Invalid Password!', answered);
   check(name === 3 && sequence > name && answered === sequence + 1 && verdict === answered + 1,
         `the live region holds the name prompt with the name, then the round's sequence, entry and verdict, in order (${name}, ${sequence}, ${answered}, ${verdict})`);

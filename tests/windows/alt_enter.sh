@@ -6,7 +6,7 @@ start_game
 wait_window
 wait_output "Made by the Quorvane team" 20
 drive xdotool key Shift_L  # ends the title pause and types nothing
-sleep 0.3
+wait_name_prompt
 drive xdotool type --delay 20 "Ann"
 sleep 1
 shot full

@@ -8,6 +8,23 @@ import { beepTone } from './game.js';
 let audio = null;
 let audioIdle = 0;
 let sounding = false;  // a tone is starting or sounding
+let held = false;      // the sound guide keeps the context awake
+
+// The page's one audio context, once the player has acted (null before, or without one).
+export const context = () => audio;
+
+// The sound guide sounds (true) or has faded out (false): the context stays awake while
+// it sounds, and sleeps a little after, as after a beep.
+export function holdAwake(on) {
+  held = on;
+  if (!audio) return;
+  clearTimeout(audioIdle);
+  if (on) {
+    audio.resume().catch(() => {});
+  } else if (!sounding) {
+    audioIdle = setTimeout(() => audio.suspend().catch(() => {}), 300);
+  }
+}
 
 // What tests and the benchmarks read.
 export const stats = {
@@ -46,7 +63,7 @@ export function beep() {
       atOnce--;
       sounding = false;
       tone.disconnect();
-      audioIdle = setTimeout(() => audio.suspend().catch(() => {}), 300);
+      if (!held) audioIdle = setTimeout(() => audio.suspend().catch(() => {}), 300);
     };
     const now = audio.currentTime;
     tone.start(now);

@@ -19,15 +19,60 @@ function labelFullScreen() {
   document.getElementById('fullscreen').textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
 }
 
-// The buttons never keep the focus, so Space and Enter stay the game's.
+// The buttons never keep the focus from a click or a tap, so Space and Enter stay the
+// game's; reached by F10, they keep it until Escape gives the keys back.
 function button(id, action) {
   const b = document.getElementById(id);
   b.addEventListener('mousedown', (e) => e.preventDefault());
   b.addEventListener('click', () => {
-    b.blur();
+    if (!barFocused) b.blur();
     startAudio();
     action(b);
   });
+}
+
+// The keyboard's way to the buttons: F10, as for a desktop program's menu bar, moves the
+// focus to the first control by the picture, Tab then moves between them; Escape or
+// F10 again gives the keys back to the game. Outside that the game takes every key.
+const controlsBox = document.getElementById('controls');
+let barFocused = false;
+const seen = (c) => (c.checkVisibility ? c.checkVisibility({ visibilityProperty: true })
+                                      : c.offsetParent !== null && getComputedStyle(c).visibility === 'visible');
+const reachable = () => [...controlsBox.querySelectorAll('button, input:not(#typing)')].filter(seen);
+function focusBar() {
+  game.releaseKeys();
+  if (noteKind === 'hint') hideHint();
+  const controls = reachable();
+  if (controls.length === 0) return;
+  barFocused = true;
+  for (const c of controls) c.tabIndex = 0;
+  // The bar's first (Break, or the note's Go on), the on-screen keypad after it by Tab.
+  const bar = document.getElementById('bar');
+  (controls.find((c) => bar.contains(c)) || controls[0]).focus();
+}
+function leaveBar() {
+  if (!barFocused) return;
+  barFocused = false;
+  for (const c of controlsBox.querySelectorAll('[tabindex="0"]')) c.tabIndex = -1;
+  if (controlsBox.contains(document.activeElement)) document.activeElement.blur();
+}
+export const barHasFocus = () => barFocused;
+// Before the game sees a key: true when the key is the bar's (or the browser's while
+// the bar has the focus), so the game must not see it.
+export function barKey(e, down) {
+  if (e.code === 'F10' && !e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey && game.running()) {
+    e.preventDefault();
+    if (down && !e.repeat) {
+      if (barFocused) leaveBar(); else focusBar();
+    }
+    return true;
+  }
+  if (!barFocused) return false;
+  if (down && e.key === 'Escape') {
+    e.preventDefault();
+    leaveBar();
+  }
+  return true;
 }
 
 // Break ends the run: it takes a second press within a few seconds.
@@ -76,25 +121,31 @@ export function watchSettings(root = document) {
     box.checked = remembered();
     box.addEventListener('change', () => {
       chooseSteer(box.checked);
-      box.blur();
+      if (!barFocused) box.blur();
     });
     box.addEventListener('mousedown', (e) => e.preventDefault());
   }
 }
 
-// A note in the bar beside the setting, outside the picture: the arrow keys' hint, or
-// a pause made by hiding the page. `ms`: how long it stays (0: until taken away).
+// A note in the bar, in the buttons' place and of the bar's size, outside the picture:
+// the arrow keys' hint, or the pause and how to go on. `ms`: how long it stays (0: until
+// taken away); `kind`: 'hint', 'pause', or 'hidden' for a pause made by hiding the page.
 let noteTimer = 0;
+let noteKind = '';
 function hideHint() {
   clearTimeout(noteTimer);
+  noteKind = '';
   document.body.classList.remove('hinting');
 }
-export function showNote(text, ms = 0) {
+export function showNote(text, ms = 0, kind = 'hint') {
   if (game.hasEnded()) return;
   document.getElementById('hint').textContent = text;
   document.body.classList.add('hinting');
+  noteKind = kind;
   clearTimeout(noteTimer);
   if (ms > 0) noteTimer = setTimeout(hideHint, ms);
+  // A control the note stands over cannot keep the focus: the note's own button takes it.
+  if (barFocused) focusBar();
 }
 
 // A cursor arrow was pressed in the bonus game under the faithful rule.
@@ -107,13 +158,21 @@ export function cursorArrowsIgnored() {
   hinted = true;
 }
 
-// The game paused or went on: said aloud.
+// The game paused or went on: said aloud, shown in the bar with the way to go on, and
+// in the page's title; the picture stays as the game left it.
+const kPausedText = 'Paused. Press a key, or tap the picture, to go on.';
 let paused = false;
 export const isPaused = () => paused;
 export function pauseChanged(on) {
   paused = on;
-  say(on ? 'Paused. Press a key to go on.' : 'Going on.');
+  say(on ? kPausedText : 'Going on.');
+  document.body.classList.toggle('paused', on);
+  document.title = on ? 'Quorvane (paused)' : 'Quorvane';
+  if (on && noteKind !== 'hidden') showNote(kPausedText, 0, 'pause');
   if (!on) hideHint();
+}
+function goOn() {
+  if (paused) game.pressAnyKey();
 }
 
 // While a run goes on, reloading or closing the tab asks first.
@@ -132,6 +191,14 @@ export function listen() {
   button('break', breakPressed);
   button('pause', game.pressPause);
   button('fullscreen', toggleFullScreen);
+  button('go-on', goOn);
+  // Paused, the note stands where Pause was: a tap there goes on, as on Pause again.
+  document.getElementById('note').addEventListener('click', (e) => {
+    if (e.target.id !== 'go-on') goOn();
+  });
+  controlsBox.addEventListener('focusout', (e) => {
+    if (barFocused && !controlsBox.contains(e.relatedTarget)) leaveBar();
+  });
   document.addEventListener('fullscreenchange', labelFullScreen);
   labelFullScreen();
   watchSettings();
@@ -146,6 +213,9 @@ export function showEnded(failure) {
   window.removeEventListener('beforeunload', guard);
   disarmBreak();
   hideHint();
+  leaveBar();
+  document.body.classList.remove('paused');
+  document.title = 'Quorvane';
   const text = failure || 'The game has ended.';
   document.getElementById('ended-text').textContent = text;
   document.body.classList.add('ended');

@@ -6,12 +6,20 @@ const playButton = document.getElementById('play');
 const settings = document.getElementById('settings');
 const bar = document.getElementById('loading-bar');
 const status = document.getElementById('loading-text');
+const installButton = document.getElementById('install');
+// What the cover stands over: nothing of it is reached or read until the run starts.
+const behind = ['picture', 'transcript', 'controls'].map((id) => document.getElementById(id));
+const pageHeading = document.querySelector('h1.reader-only');
+// The cover's own controls that keep their keys and clicks: the settings, Install.
+const isCoversOwn = (node) => Boolean(node) && node !== settings &&
+    (settings.contains(node) || node === installButton);
 
 // Keys the browser keeps while the cover is up: moving between its controls, and any
 // chord with Ctrl, Alt or Meta (reload, zoom, the browser's own keys), and F1 to F12.
 const isBrowsers = (e) => e.key === 'Tab' || e.ctrlKey || e.altKey || e.metaKey || /^F\d+$/.test(e.key);
 
 let started = null;  // resolves play()'s promise
+let pressedEarly = false;  // a press came before this script: it starts the run
 const swallowed = new Set();  // codes of keys that started the run, until they come up
 
 export const shown = () => !cover.hidden;
@@ -22,6 +30,7 @@ export function play() {
   return new Promise((resolve) => {
     started = resolve;
     playButton.focus({ preventScroll: true });
+    if (pressedEarly) start();
   });
 }
 
@@ -49,17 +58,26 @@ export function loaded() {
 }
 
 export function hide() {
-  cover.hidden = true;
   if (document.activeElement && cover.contains(document.activeElement)) document.activeElement.blur();
+  cover.hidden = true;
+  for (const node of behind) node.inert = false;
+  pageHeading.hidden = false;  // the page's one heading once the cover's has gone
 }
 
 export function listen() {
+  // The press kept before this script ran, and the keys it holds down still.
+  const early = window.quorvaneEarly;
+  if (early) {
+    early.taken = true;
+    pressedEarly = early.pressed;
+    for (const code of early.held) swallowed.add(code);
+  }
   playButton.addEventListener('click', (e) => {
     e.stopPropagation();
     start();
   });
   cover.addEventListener('click', (e) => {
-    if (!settings.contains(e.target)) start();
+    if (!isCoversOwn(e.target) && !settings.contains(e.target)) start();
   });
   // Before the keyboard's own handler (registered later on the same target).
   window.addEventListener('keydown', (e) => {
@@ -70,7 +88,7 @@ export function listen() {
     }
     if (!shown() || isBrowsers(e)) return;
     // A key on a setting is the setting's (Space ticks a box, arrows move in a list).
-    if (settings.contains(document.activeElement) && document.activeElement !== settings) return;
+    if (isCoversOwn(document.activeElement)) return;
     e.preventDefault();
     e.stopImmediatePropagation();
     if (e.code) swallowed.add(e.code);

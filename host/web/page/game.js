@@ -17,6 +17,8 @@ let runtimeReady = false;  // the module's functions work
 export const running = () => started && !ended;
 export const hasEnded = () => ended;
 export const failureText = () => failure;
+// The game failed before its run began: its files, its code or its worker.
+export const failedLoading = () => ended && failure !== '' && !started;
 
 // Two short strings handed to the game's functions, in memory of its own. (ccall would
 // do it on the stack, but in the Asyncify build it answers with a promise.)
@@ -37,6 +39,17 @@ export function key(code, text, flags) {
   return module._quorvane_key(cString(code, 0), cString(text, 1), flags);
 }
 
+// Whether the game waits for any key ("Press any key to continue", "Hit any key to
+// return to system"): a tap on the picture is then that key.
+export const anyKeyWaited = () => running() && module._quorvane_any_key_waited() !== 0;
+
+// A key that stands for "any key": one the game takes as a key, that types nothing and
+// does nothing in an entry. It ends a key wait or a pause as any key does.
+export function pressAnyKey() {
+  key('F1', 'F1', 1);
+  key('F1', 'F1', 0);
+}
+
 // Text that came without keys.
 export function typeText(text) {
   if (!running() || !text) return;
@@ -51,6 +64,12 @@ export function typeText(text) {
 // can be held yet either.
 export function releaseKeys() {
   if (runtimeReady) module._quorvane_release_keys();
+}
+// A game controller's reading (the controller map's PadButton bits and the left stick
+// from -32768 to 32767): the module sends the keys, and answers the controls held.
+export const padRead = (index, buttons, x, y) => (running() ? module._quorvane_pad(index, buttons, x, y) : 0);
+export function padGone(index) {
+  if (runtimeReady) module._quorvane_pad_gone(index);
 }
 export function pressBreak() {
   if (running()) module._quorvane_press_break();
@@ -101,6 +120,28 @@ export function setCursorArrowsSteer(on) {
   if (runtimeReady) module._quorvane_set_cursor_arrows_steer(on ? 1 : 0);
 }
 
+// The sound-guide setting, given as the arrow-keys one is; each step's cue as the
+// module computed it; the guide's sounds and its pitch for a way `ahead` pixels long.
+let guide = false;
+export function setSoundGuide(on) {
+  guide = on;
+  if (runtimeReady) module._quorvane_set_sound_guide(on ? 1 : 0);
+}
+export function takeGuide() {
+  const at = module._quorvane_take_guide();
+  if (!at) return null;
+  const i = at >> 2, words = module.HEAP32, floats = module.HEAPF32;
+  return { steps: words[i], active: words[i + 1] !== 0, turns: words[i + 2], turn: words[i + 3],
+           ahead: words[i + 4], pitch: floats[i + 5], pulses: floats[i + 6], left: floats[i + 7],
+           right: floats[i + 8] };
+}
+export function guideSounds() {
+  const at = module._quorvane_guide_sounds() >> 2;
+  const [sideHz, clickHz, clickMs, toneLevel, sideLevel, clickLevel] = module.HEAPF32.subarray(at, at + 6);
+  return { sideHz, clickHz, clickMs, toneLevel, sideLevel, clickLevel };
+}
+export const guidePitch = (ahead) => module._quorvane_guide_pitch(ahead);
+
 // The lines printed since the last take: records of "1" (the line stays open for an
 // entry) or "0", then the text, each ended by a newline.
 export const takeTranscript = () => module.UTF8ToString(module._quorvane_take_transcript());
@@ -114,18 +155,19 @@ let failWith = null;  // ends the run with a failure's one line
 
 // Loads the game's build, ready to run: `handlers` are frameReady(), beep(),
 // transcriptReady(), lineEntryChanged(), paused(on), arrowKeysTrapped(),
-// cursorArrowsIgnored(), and ended(failure) once, with '' for a run that ended as the
+// cursorArrowsIgnored(), guideReady(), and ended(failure) once, with '' for a run that ended as the
 // game ends it; progress(fraction) follows the download of the game's code, given its
 // size in bytes where the page knows it (a server that compresses names only the
-// compressed size): a promise of a map of file names to sizes.
-// Answers a promise of the module ready.
+// compressed size): a promise of a map of file names to sizes. ended's second argument
+// is true for a failure before the run began (failedLoading()).
+// Answers a promise of the module ready; it fails when the game cannot be loaded.
 export function load(handlers, progress, sizes = Promise.resolve({})) {
   const end = (why) => {
     if (ended) return;
     ended = true;
     failure = why || '';
     clearTimeout(watchdog);
-    handlers.ended(failure);
+    handlers.ended(failure, failedLoading());
   };
   failWith = end;
   // A failure anywhere in the game's scripts (a worker that could not load, a runtime
@@ -136,11 +178,19 @@ export function load(handlers, progress, sizes = Promise.resolve({})) {
   });
   // A worker's failure (its script refused, an error inside it) reaches only the Worker
   // object: the game's worker is watched from its start.
+  // One that cannot even be created (a Trusted Types or other policy refusing it) throws
+  // in the module's start: that failure is named below.
+  let refused = null;
   if (threaded && typeof Worker === 'function') {
     const Native = Worker;
     self.Worker = class extends Native {
       constructor(...args) {
-        super(...args);
+        try {
+          super(...args);
+        } catch (error) {
+          refused = error;
+          throw error;
+        }
         this.addEventListener('error', (e) => {
           end('The game could not start: ' + (e.message || 'its worker could not be loaded.'));
         });
@@ -172,6 +222,7 @@ export function load(handlers, progress, sizes = Promise.resolve({})) {
       handlers.beep();
     },
     quorvanePaused: handlers.paused,
+    quorvaneGuide: handlers.guideReady,
     quorvaneArrowKeysTrapped: handlers.arrowKeysTrapped,
     quorvaneCursorArrowsIgnored: () => {
       module._quorvane_took_cursor_arrows_ignored();
@@ -180,6 +231,7 @@ export function load(handlers, progress, sizes = Promise.resolve({})) {
     onRuntimeInitialized: () => {
       runtimeReady = true;
       setCursorArrowsSteer(steer);
+      setSoundGuide(guide);
     },
     onAbort: (what) => failed(what || 'the module aborted'),
     quorvaneTranscriptReady: handlers.transcriptReady,
@@ -189,20 +241,52 @@ export function load(handlers, progress, sizes = Promise.resolve({})) {
     printErr: (text) => console.error(text),
   };
   module = options;
-  return import(`./quorvane-${build}.js`).then(
-      (loaded) => loaded.default(options).then(() => options, (error) => {
-        end('The game could not start: ' + error);
-        throw error;
-      }),
-      (error) => {
-        end('The game could not be loaded.');
-        throw error;
-      });
+  let imported = false;
+  return import(`./quorvane-${build}.js`).then((loaded) => {
+    imported = true;
+    return loaded.default(options);
+  }).then(() => {
+    if (ended) throw new Error(failure);
+    return options;
+  }, (error) => {
+    const what = error && error.message ? error.message : String(error);
+    if (refused) end(`The game could not start: its worker could not be created (${refused.message}).`);
+    else if (!imported) end('The game could not be loaded.');
+    else end('The game could not start: ' + what);
+    throw error;
+  });
 }
 
-// The game's code, compiled as it arrives, its bytes counted on the way.
-async function instantiate(url, imports, progress, sizes) {
-  const response = await fetch(url, { credentials: 'same-origin' });
+// How long the game's code may go without a byte arriving before the page gives up on
+// it (a stalled connection, a proxy that holds it): counted from the request and again
+// from each part of it.
+const kStallMs = 20000;
+
+// The game's code, compiled as it arrives, its bytes counted on the way; it fails when
+// no byte comes for kStallMs.
+function instantiate(url, imports, progress, sizes) {
+  const abort = new AbortController();
+  let timer = 0, stalled = null;
+  const stall = new Promise((resolve, reject) => {
+    stalled = () => {
+      abort.abort();
+      reject(new Error(`${url} stopped arriving (nothing for ${kStallMs / 1000} s)`));
+    };
+  });
+  // A byte came; or, given false, the last one did.
+  const alive = (more = true) => {
+    clearTimeout(timer);
+    if (more) timer = setTimeout(stalled, kStallMs);
+  };
+  alive();
+  const compiled = compileArriving(url, imports, progress, sizes, abort.signal, alive);
+  compiled.catch(() => {});  // once stalled, its own failure (the abort) says nothing new
+  return Promise.race([compiled, stall]).finally(() => clearTimeout(timer));
+}
+
+async function compileArriving(url, imports, progress, sizes, signal, alive) {
+  const response = await fetch(url, { credentials: 'same-origin', signal });
+  alive();
   if (!response.ok) throw new Error(`${url}: ${response.status}`);
   const named = response.headers.get('content-encoding') ? 0 : Number(response.headers.get('content-length'));
   const total = named || (await sizes.catch(() => ({})))[url] || 0;
@@ -212,10 +296,12 @@ async function instantiate(url, imports, progress, sizes) {
     async pull(controller) {
       const { done, value } = await reader.read();
       if (done) {
+        alive(false);
         progress(1);
         controller.close();
         return;
       }
+      alive();
       received += value.byteLength;
       if (total) progress(Math.min(received / total, 1));
       controller.enqueue(value);

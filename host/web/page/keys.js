@@ -1,7 +1,7 @@
 // The keyboard: every key event goes to the game's keyboard map first.
 import * as game from './game.js';
 import { startAudio } from './audio.js';
-import { toggleFullScreen, isPaused, showNote } from './controls.js';
+import { toggleFullScreen, isPaused, showNote, barKey } from './controls.js';
 
 // The browser's zoom keys stay the browser's: Ctrl with plus, minus or 0.
 function isZoomKey(e) {
@@ -23,7 +23,7 @@ function hidden() {
   game.releaseKeys();
   if (!bonusGame || isPaused() || !game.running()) return;
   game.pressPause();
-  showNote('Paused while the page was hidden. Press a key to go on.');
+  showNote('Paused while the page was hidden. Press a key, or tap the picture, to go on.', 0, 'hidden');
 }
 
 function keyFlags(e, down) {
@@ -46,6 +46,7 @@ export const typeText = (text) => game.typeText(text);
 
 function onKey(e, down) {
   if (down && isZoomKey(e)) return;
+  if (barKey(e, down)) return;  // F10, and the keys of the bar while it has the focus
   const use = keyEvent(e.code || '', e.key || '', keyFlags(e, down));
   if (use === 0) return;
   e.preventDefault();

@@ -8,9 +8,16 @@ const log = document.getElementById('transcript');
 const kKept = 300;  // lines; the oldest go
 let open = null;    // the line an entry or a key wait stands on, until it ends
 
+// Read as the player reads the screen: the briefing's rule is no text to read, and the
+// round's "?", the term to find, is said in words rather than as punctuation.
+const isRule = (text) => /^-{10,}$/.test(text);
+const spoken = (text) => text.replace(/^What does \?=\?/, 'What does the question mark equal?')
+                             .replace(/, \?$/, ', question mark');
+
 function add(text) {
   const item = document.createElement('div');
-  item.textContent = text;
+  item.raw = text;
+  item.textContent = spoken(text);
   log.appendChild(item);
   while (log.childElementCount > kKept) log.firstElementChild.remove();
   return item;
@@ -20,16 +27,17 @@ function line(text, isOpen) {
   if (open) {
     // The next line given is that line, ended (or given again, open): only its new
     // part is added, so the part already read is not read again.
-    const shown = open.textContent;
+    const shown = open.raw;
     if (text.startsWith(shown)) {
       if (text.length > shown.length) open.appendChild(document.createTextNode(text.slice(shown.length)));
     } else {
-      open.textContent = text;
+      open.textContent = spoken(text);
     }
+    open.raw = text;
     if (!isOpen) open = null;
     return;
   }
-  if (text === '' && !isOpen) return;  // an empty row says nothing
+  if ((text === '' || isRule(text)) && !isOpen) return;  // an empty row says nothing
   const item = add(text);
   if (isOpen) open = item;
 }

@@ -16,20 +16,29 @@ let frameWidth = 0, frameHeight = 0;
 // pixelated. Elsewhere each picture column and row samples at most two frame pixels
 // ("taps"), so only the part that samples a changed frame pixel is computed again; and
 // since a canvas as large as the picture costs the browser a copy of it at every
-// animation frame however little of it changed, the picture is shown as a still
-// bitmap ("base", changed only when folded) under a small canvas ("patch") over the
-// part that has been changing. A change outside the patch folds what is computed into
-// the base, and the patch moves to the change.
+// animation frame however little of it changed, the picture is shown as still bitmaps
+// ("tiles", changed only when folded) under a small canvas ("patch") over the part that
+// has been changing. A change outside the patch folds what is computed into the tiles it
+// touched, and the patch moves to the change. A tile all black is not shown at all (the
+// canvas under it is black): the browser draws every shown bitmap at every animation
+// frame, and in the bonus game nearly all the picture is black.
 let picture = null;
 let pictureWords = null;  // the picture's pixels, little-endian 0xAABBGGRR
 let columns = [], rows = [];
 let direct = false;       // the canvas holds the frame, one pixel a PC pixel
 let kept = false;         // given back at the run's end: the last picture stays, whole
-// The smoothed picture's base and patch, over the canvas (which then only keeps the
-// picture's place, its events and its name); the patch's place in picture pixels.
-let base = null, baseBitmap = null, patch = null, patchContext = null, staging = null;
+// The smoothed picture's tiles and patch, over the canvas (which then only keeps the
+// picture's place, its events and its name, in black); the patch's place in picture
+// pixels; the part of the picture computed since the last fold, [x0, y0, x1, y1].
+let tiles = [];  // { c, bitmap, x, y, w, h }, in picture pixels
+let patch = null, patchContext = null;
+const staging = new Map();  // an OffscreenCanvas by tile size
 let patchX = 0, patchY = 0, patchOn = false;
+let unfolded = null;
 const kPatch = [640, 480];  // the patch's largest size, in picture pixels
+const kTile = 240;  // a tile's largest side, in picture pixels: a whole number of CSS
+                    // pixels at the usual device pixel ratios (1, 1.25, 1.5, 2, 3...)
+const kBlack = 0xff000000;  // colour 0 as a canvas word
 // The game's palette, 0xRRGGBB by colour number, and the same as canvas words; taken
 // from the module with the first frame.
 let rgbOf = [];
@@ -63,13 +72,15 @@ export function frameRead() {
 // first frame).
 export const paletteRead = () => Array.from(rgbOf);
 
-// The picture as shown, in its own pixels (RGBA): the canvas, or the base with the
-// patch over it.
+// The picture as shown, in its own pixels (RGBA): the canvas, or the tiles shown (on
+// black) with the patch over them.
 export function pictureImage() {
   if (direct) return context.getImageData(0, 0, canvas.width, canvas.height);
   const c = new OffscreenCanvas(picture.width, picture.height);
   const g = c.getContext('2d', { alpha: false, willReadFrequently: true });
-  g.drawImage(base, 0, 0);
+  g.fillStyle = '#000';
+  g.fillRect(0, 0, c.width, c.height);
+  for (const t of tiles) if (!t.c.hidden) g.drawImage(t.c, t.x, t.y);
   if (patchOn) g.drawImage(patch, patchX, patchY);
   return g.getImageData(0, 0, c.width, c.height);
 }
@@ -116,7 +127,9 @@ function relayout() {
     pictureWords = new Uint32Array(picture.data.buffer);
   }
   if (direct) {
-    if (base) base.hidden = patch.hidden = true;
+    for (const t of tiles) t.c.hidden = true;
+    if (patch) patch.hidden = true;
+    patchOn = false;
   } else {
     columns = taps(frameWidth, laid.factorX, width);
     rows = taps(frameHeight, laid.factorY, height);
@@ -125,27 +138,43 @@ function relayout() {
   if (stats.shown || kept) drawArea(0, frameHeight, 0, frameWidth); else blank();
 }
 
-// Puts the base and the patch over the canvas, at the picture's size.
+function overlay() {
+  const c = document.createElement('canvas');
+  c.setAttribute('aria-hidden', 'true');
+  // Placed by transforms, which the browser does not count as layout shifts.
+  c.style.position = 'absolute';
+  c.style.left = c.style.top = '0';
+  c.style.pointerEvents = 'none';
+  c.hidden = true;
+  return c;
+}
+
+// Puts the tiles and the patch over the canvas, at the picture's size.
 function placeSmoothed(width, height, ratio) {
-  if (!base) {
-    base = document.createElement('canvas');
-    patch = document.createElement('canvas');
-    for (const c of [base, patch]) {
-      c.setAttribute('aria-hidden', 'true');
-      // Placed by transforms, which the browser does not count as layout shifts.
-      c.style.position = 'absolute';
-      c.style.left = c.style.top = '0';
-      c.style.pointerEvents = 'none';
-    }
-    canvas.after(base, patch);
-    baseBitmap = base.getContext('bitmaprenderer');
+  if (!patch) {
+    patch = overlay();
+    canvas.after(patch);
     patchContext = patch.getContext('2d', { alpha: false, willReadFrequently: true });
   }
-  if (!staging || staging.width !== width || staging.height !== height) staging = new OffscreenCanvas(width, height);
-  base.style.transform = `translate(${canvas.offsetLeft}px, ${canvas.offsetTop}px)`;
-  base.style.width = canvas.style.width;
-  base.style.height = canvas.style.height;
-  base.hidden = false;
+  const last = tiles[tiles.length - 1];
+  if (!last || last.x + last.w !== width || last.y + last.h !== height) {
+    for (const t of tiles) t.c.remove();
+    tiles = [];
+    for (let y = 0; y < height; y += kTile) {
+      for (let x = 0; x < width; x += kTile) {
+        const c = overlay();
+        c.width = Math.min(kTile, width - x);
+        c.height = Math.min(kTile, height - y);
+        patch.before(c);
+        tiles.push({ c, bitmap: c.getContext('bitmaprenderer'), x, y, w: c.width, h: c.height });
+      }
+    }
+  }
+  for (const t of tiles) {
+    t.c.style.transform = `translate(${canvas.offsetLeft + t.x / ratio}px, ${canvas.offsetTop + t.y / ratio}px)`;
+    t.c.style.width = t.w / ratio + 'px';
+    t.c.style.height = t.h / ratio + 'px';
+  }
   patch.width = Math.min(kPatch[0], width);
   patch.height = Math.min(kPatch[1], height);
   patch.style.width = patch.width / ratio + 'px';
@@ -160,6 +189,8 @@ function show(x0, y0, x1, y1) {
     context.putImageData(picture, 0, 0, x0, y0, x1 - x0, y1 - y0);
     return;
   }
+  unfolded = unfolded ? [Math.min(unfolded[0], x0), Math.min(unfolded[1], y0), Math.max(unfolded[2], x1),
+                         Math.max(unfolded[3], y1)] : [x0, y0, x1, y1];
   if (!(patchOn && x0 >= patchX && y0 >= patchY && x1 <= patchX + patch.width && y1 <= patchY + patch.height)) {
     fold(x0, y0, x1, y1);
     return;
@@ -167,12 +198,31 @@ function show(x0, y0, x1, y1) {
   patchContext.putImageData(picture, -patchX, -patchY, x0, y0, x1 - x0, y1 - y0);
 }
 
-// The whole computed picture into the base, and the patch moved over the change
-// [x0, x1) x [y0, y1) when it fits there; all within one task, so nothing flickers.
+// What was computed since the last fold into the tiles it touches, and the patch moved
+// over the change [x0, x1) x [y0, y1) when it fits there; all within one task, so
+// nothing flickers.
 function fold(x0, y0, x1, y1) {
-  const g = staging.getContext('2d', { alpha: false });
-  g.putImageData(picture, 0, 0);
-  baseBitmap.transferFromImageBitmap(staging.transferToImageBitmap());
+  const [u0, v0, u1, v1] = unfolded || [x0, y0, x1, y1];
+  unfolded = null;
+  for (const t of tiles) {
+    if (t.x >= u1 || t.y >= v1 || t.x + t.w <= u0 || t.y + t.h <= v0) continue;
+    let black = true;
+    for (let y = t.y; y < t.y + t.h && black; ++y) {
+      for (let at = y * picture.width + t.x, stop = at + t.w; at < stop; ++at) {
+        if (pictureWords[at] !== kBlack) {
+          black = false;
+          break;
+        }
+      }
+    }
+    t.c.hidden = black;
+    if (black) continue;
+    const size = `${t.w}x${t.h}`;
+    if (!staging.has(size)) staging.set(size, new OffscreenCanvas(t.w, t.h));
+    const board = staging.get(size);
+    board.getContext('2d', { alpha: false }).putImageData(picture, -t.x, -t.y, t.x, t.y, t.w, t.h);
+    t.bitmap.transferFromImageBitmap(board.transferToImageBitmap());
+  }
   const w = patch.width, h = patch.height;
   patchOn = x1 - x0 <= w && y1 - y0 <= h && (w < picture.width || h < picture.height);
   patch.hidden = !patchOn;

@@ -1,8 +1,11 @@
 // Playing without a keyboard: the on-screen keypad presses and releases the keypad's
-// real keys, a tap on the picture during a line entry brings up the device's keyboard,
-// and touches give nothing else (no scrolling, zooming or menus).
+// real keys, a tap on the picture during a line entry brings up the device's keyboard
+// and where the game waits for any key is that key, and touches give nothing else (no
+// scrolling, zooming or menus).
 import * as game from './game.js';
 import { keyEvent, typeText } from './keys.js';
+import { startAudio } from './audio.js';
+import { isPaused, barHasFocus } from './controls.js';
 
 // A key as a keyboard without modifiers (Num Lock off) gives it, through the same map.
 const key = (code, name, down) => keyEvent(code, name, down ? 1 : 0);
@@ -13,6 +16,9 @@ function press(code, name) {
 const type = (text) => typeText(text);
 
 const field = document.getElementById('typing');
+
+// What tests read: taps on the picture taken as "any key".
+export const stats = { anyKeyTaps: 0 };
 
 // The entry ended: the device's keyboard goes away.
 export function lineEntryChanged() {
@@ -69,7 +75,7 @@ export function listen() {
   coarse.addEventListener('change', () => showKeypad(coarse.matches));
   toggle.addEventListener('mousedown', (e) => e.preventDefault());
   toggle.addEventListener('click', () => {
-    toggle.blur();
+    if (!barHasFocus()) toggle.blur();
     showKeypad(!document.body.classList.contains('keypad'));
   });
 
@@ -103,9 +109,27 @@ export function listen() {
     kRest = number ? '0' : ' ';
   };
 
-  canvas.addEventListener('pointerdown', (e) => e.preventDefault());
+  // Where each finger (or the mouse) went down on the picture: a swipe is no tap.
+  const downAt = new Map();
+  const kTapSlop = 16;  // CSS pixels a tap may move
+  canvas.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    downAt.set(e.pointerId, [e.clientX, e.clientY]);
+  });
+  canvas.addEventListener('pointercancel', (e) => downAt.delete(e.pointerId));
   canvas.addEventListener('mousedown', (e) => e.preventDefault());
-  canvas.addEventListener('pointerup', () => {
+  canvas.addEventListener('pointerup', (e) => {
+    const [x, y] = downAt.get(e.pointerId) || [e.clientX, e.clientY];
+    downAt.delete(e.pointerId);
+    const tapped = Math.hypot(e.clientX - x, e.clientY - y) <= kTapSlop;
+    // Where the game waits for any key, or paused for the next, a tap is that key.
+    if (game.anyKeyWaited() || (isPaused() && game.running())) {
+      if (!tapped) return;
+      stats.anyKeyTaps++;
+      startAudio();
+      game.pressAnyKey();
+      return;
+    }
     const kind = game.lineEntryKind();
     if (kind === 0) return;  // outside an entry, nothing
     fitEntry(kind);
