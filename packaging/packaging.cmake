@@ -27,6 +27,7 @@ target_link_libraries(artgen PRIVATE quorvane_game quorvane_host_headless PNG::P
 set(QUORVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(ART_DIR ${CMAKE_BINARY_DIR}/art)
 set(ART_FILES ${ART_DIR}/icons/quorvane.svg ${ART_DIR}/screenshot-title.png
+              ${ART_DIR}/screenshot-level.png ${ART_DIR}/screenshot-bonus.png
               ${ART_DIR}/web/icon-192.png ${ART_DIR}/web/icon-512.png
               ${ART_DIR}/web/icon-maskable-512.png)
 foreach(size ${QUORVANE_ICON_SIZES})
@@ -36,7 +37,7 @@ add_custom_command(
   OUTPUT ${ART_FILES}
   COMMAND artgen ${ART_DIR}
   DEPENDS artgen
-  COMMENT "Drawing the icons and the title screenshot")
+  COMMENT "Drawing the icons and the screenshots")
 
 # Texts that carry the version, and the compressed forms a Debian system expects.
 set(PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)

@@ -6,8 +6,9 @@
 // title's light-green "Q" of the PC's 8x8 font on black, each font pixel a square; the
 // browser page's icons web/icon-192.png, web/icon-512.png and web/icon-maskable-512.png
 // (the glyph within the circle a launcher may cut it to); and
-// screenshot-title.png: the title screen as the game draws it on the headless host, shown
-// at the 4:3 shape of the PC's monitor.
+// the screenshots, as the game draws them on the headless host, at the 4:3 shape of the PC's
+// monitor: screenshot-title.png (the title), screenshot-level.png (a right answer to the
+// first level) and screenshot-bonus.png (the bonus game's end after a few turns).
 //
 // Any surprise stops the build, so a wrong picture never reaches a package.
 #include <png.h>
@@ -17,10 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "console/keyboard.h"
 #include "console/screen.h"
 #include "game/game.h"
 #include "host/headless/headless_host.h"
@@ -193,6 +197,99 @@ Picture TitleFrame() {
   return frame;
 }
 
+// The screen as it is now.
+Picture Screen() {
+  const quorvane::console::ScreenView v = quorvane::console::ViewScreen();
+  return {v.width, v.height,
+          std::vector<uint8_t>(v.pixels, v.pixels + static_cast<size_t>(v.width) * v.height)};
+}
+
+// A row of the text grid without its trailing blanks.
+std::string Row(int row) {
+  std::string text = quorvane::console::ScreenRow(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Plays the game on the headless host; `at_wait` runs at each of its waits and may type
+// keys, keep the screen or end the run.
+void Play(quorvane::host::HeadlessHost& host, const std::function<void()>& at_wait) {
+  using namespace quorvane;
+  host.on_wait = at_wait;
+  console::StartConsole(host);
+  try {
+    game::RunGame();
+  } catch (const console::ProgramEnded&) {
+  }
+}
+
+// The first round of the first level answered right: "Password Accepted!" on show.
+Picture LevelFrame() {
+  using namespace quorvane;
+  host::HeadlessHost host;
+  Picture frame;
+  enum { kTitle, kName, kBriefing, kRound, kDone } stage = kTitle;
+  Play(host, [&] {
+    const uint64_t soon = host.now() + 1'000'000;
+    switch (stage) {
+      case kTitle:
+        if (Row(1).rfind("Quorvane", 0) == 0) host.TypeAt(soon, "Ada\r"), stage = kName;
+        break;
+      case kName:
+        // The briefing waits for a key once its last line is printed.
+        if (Row(1) == "What is your name? Ada") host.TypeAt(soon, " "), stage = kBriefing;
+        break;
+      case kBriefing: {
+        // Level 1 subtracts: the fourth term is the third less the step.
+        int a = 0, b = 0, c = 0;
+        if (std::sscanf(Row(6).c_str(), " %d , %d , %d , ?", &a, &b, &c) != 3) break;
+        host.TypeAt(soon, std::to_string(c - (a - b)) + "\r");
+        stage = kRound;
+        break;
+      }
+      case kRound:
+        if (Row(8) != "Password Accepted!") break;
+        frame = Screen();
+        stage = kDone;
+        host.Quit();
+        break;
+      case kDone:
+        break;
+    }
+  });
+  if (frame.width != 640 || frame.height != 480) Fail("the first level's round was not seen");
+  return frame;
+}
+
+// The skip name, then a trail steered round the field and down into its bottom edge:
+// the last picture, "Game Over!!!" and the burst.
+Picture BonusFrame() {
+  using namespace quorvane;
+  host::HeadlessHost host;
+  constexpr uint64_t kStep = static_cast<uint64_t>(1e9 / game::kTrailStepsPerSecond);
+  constexpr uint8_t kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kDown = 0x50;
+  const std::pair<int, uint8_t> turns[] = {
+      {50, kUp}, {190, kRight}, {520, kDown}, {900, kLeft}, {1420, kDown}};
+  bool named = false, steered = false;
+  Play(host, [&] {
+    if (!named && Row(1).rfind("Quorvane", 0) == 0) {
+      host.TypeAt(host.now() + 1'000'000, std::string(game::kSkipName) + "\r");
+      named = true;
+    } else if (named && !steered &&
+               std::find(host.notices().begin(), host.notices().end(), "arrows trapped") !=
+                   host.notices().end()) {
+      // The field is up: each turn inside the delay of its step.
+      for (const auto& [step, scan] : turns)
+        host.PressAt(host.now() + static_cast<uint64_t>(step) * kStep + kStep / 2,
+                     host::KeyForCode(scan, false, scan));
+      steered = true;
+    }
+  });
+  const std::vector<uint8_t>& last = host.frame_at_release();
+  if (!steered || last.size() != 640u * 480u) Fail("the bonus game's end was not seen");
+  return {640, 480, last};
+}
+
 // The 320x200 mode filled a 4:3 monitor: 5 times wide and 6 times high makes 1600x1200.
 Picture OnMonitor(const Picture& frame) {
   constexpr int kWide = 5, kHigh = 6;
@@ -225,5 +322,7 @@ int main(int argc, char** argv) {
   // square box fits it at 0.8 / sqrt(2) of the side, a margin of 0.22 each way.
   WritePng(out / "web" / "icon-maskable-512.png", Icon(glyph, 512, 0.22));
   WritePng(out / "screenshot-title.png", OnMonitor(TitleFrame()));
+  WritePng(out / "screenshot-level.png", LevelFrame());
+  WritePng(out / "screenshot-bonus.png", BonusFrame());
   return 0;
 }
