@@ -183,7 +183,8 @@ async function steeredByEar(context, url) {
   const page = await start(context, url, true);
   await toTrail(page);
   if (!unsteered) throw new Error('no unsteered run to compare with');
-  const steer = await page.evaluate((enough) => steerByEar(enough), 4 * unsteered);
+  // Three times the unsteered run is the goal: the steerer stops listening there.
+  const steer = await page.evaluate((enough) => steerByEar(enough), 3 * unsteered);
   check(!steer.crashed && steer.steps >= 3 * unsteered,
         `steered by ear alone for ${steer.steps} steps and ${steer.turns} turns, still going (unsteered: ${unsteered})`);
   await page.close();
