@@ -158,7 +158,7 @@ close_window() {
   python3 - "$1" <<<"$CLOSE_REQUEST" || fail "could not send the close request"
 }
 # The close request in Python; with "wait" after the window, it connects first and sends
-# once a word comes on its descriptor 3.
+# once the windows' numbers come on its descriptor 3.
 CLOSE_REQUEST=$(cat <<'PY'
 import ctypes, sys, os
 x = ctypes.CDLL("libX11.so.6")
@@ -177,16 +177,22 @@ class ClientMessage(ctypes.Structure):
 d = x.XOpenDisplay(None)
 if not d:
     sys.exit(2)
-e = ClientMessage()
-e.type = 33  # ClientMessage
-e.window = int(sys.argv[1], 0)
-e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
-e.format = 32
-e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-e.data[1] = 0  # CurrentTime
-if sys.argv[2:] == ["wait"] and not os.read(3, 1):  # the word to send
-    sys.exit(3)
-x.XSendEvent(d, e.window, 0, 0, ctypes.byref(e))
+protocols = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+delete = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+windows = [sys.argv[1]]
+if sys.argv[2:] == ["wait"]:
+    windows = os.read(3, 4096).split()
+    if not windows:
+        sys.exit(3)
+for window in windows:
+    e = ClientMessage()
+    e.type = 33  # ClientMessage
+    e.window = int(window, 0)
+    e.message_type = protocols
+    e.format = 32
+    e.data[0] = delete
+    e.data[1] = 0  # CurrentTime
+    x.XSendEvent(d, e.window, 0, 0, ctypes.byref(e))
 x.XFlush(d)
 x.XCloseDisplay(d)
 PY
@@ -201,7 +207,11 @@ prepare_close() {
   exec 8>"$WORK/close"
 }
 send_close() {
-  echo go >&8
+  # The windows named Quorvane now: under Wine the one first seen may have been replaced
+  # since (full screen), and a request to a window that is gone is lost.
+  find_windows --onlyvisible
+  [ -n "$WINDOWS" ] || WINDOWS=$WINDOW
+  echo $WINDOWS >&8
   exec 8>&-
   wait "$CLOSER_PID" || fail "could not send the close request"
 }
