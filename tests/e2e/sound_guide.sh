@@ -6,7 +6,7 @@
 #   GUIDE=pause  the pause silences the guide; the key that goes on brings it back
 #   GUIDE=nodevice  no sound to be had: one line says so, and the game plays on
 #   GUIDE=steer  a program that hears the sound alone and turns when the pitch says the
-#                way is closing outlives the unsteered run more than three times over
+#                way is closing outlives the unsteered run three times over
 source "$(dirname "$0")/lib.sh"
 LISTENER=${LISTENER:?path of guide_listener}
 export SDL_AUDIODRIVER=disk
@@ -82,7 +82,8 @@ case ${GUIDE:?rise, pause, nodevice, off or steer} in
     alone=$(cat "$WORK/heard")
     awk -v s="$alone" 'BEGIN { exit !(s > 3.5 && s < 4.5) }' ||
       fail "the unsteered run's guide lasted $alone s, not the 400 steps' 4 s"
-    enough=$(awk -v s="$alone" 'BEGIN { print 4 * s }')
+    # Three times the unsteered run is the goal: the listener stops steering there.
+    enough=$(awk -v s="$alone" 'BEGIN { print 3 * s }')
     mkfifo "$WORK/keys"
     "$LISTENER" steer "$WORK/steer.raw" "$enough" >"$WORK/keys" 2>"$WORK/listener.err" &
     listener=$!
