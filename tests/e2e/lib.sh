@@ -45,7 +45,11 @@ wait_window() {
     find_windows --onlyvisible
     id=${WINDOWS%%$'\n'*}
     [ -n "$id" ] && break
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window came"
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      local status=0
+      wait "$GAME_PID" || status=$?
+      fail "the game ended (status $status) before its window came"
+    fi
     sleep 0.1
   done
   [ -n "$id" ] || fail "no window named Quorvane"
