@@ -82,7 +82,15 @@ wait_exit() {
     kill -0 "$GAME_PID" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within $limit s"
+  if kill -0 "$GAME_PID" 2>/dev/null; then
+    # How late it was, for the report: a slow end and one that never comes differ.
+    local late=""
+    for tenth in $(seq 100); do
+      kill -0 "$GAME_PID" 2>/dev/null || { late=" (it ended $((tenth / 10)).$((tenth % 10)) s later)"; break; }
+      sleep 0.1
+    done
+    fail "the game did not end within $limit s${late:- (nor 10 s later)}"
+  fi
   set +e
   wait "$GAME_PID"
   STATUS=$?
