@@ -43,7 +43,7 @@ fi
 "$wineserver" -p 2>/dev/null || true
 "$root/tools/wine-run" wineboot </dev/null >/dev/null 2>&1
 work=$(mktemp -d)
-trap 'kill "${pid:-}" 2>/dev/null || true; "$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "${pid:-}" 2>/dev/null || true; "$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # The wineserver of this prefix: it works in a folder named after the prefix's device
 # and inode numbers (server-DEV-INODE, in hexadecimal).

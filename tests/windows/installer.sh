@@ -12,7 +12,8 @@ cp -a --reflink=auto "${QUORVANE_WINEPREFIX:?the booted prefix}" "$prefix"
 export QUORVANE_WINEPREFIX=$prefix
 # Nothing reaches this machine's own desktop menus.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=;winemenubuilder.exe=d"
-trap 'WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; kill "${GAME_PID:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+# The server gone before its prefix (a later prefix may take the same inode).
+trap 'WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; WINEPREFIX=$prefix /usr/lib/wine/wineserver -w 2>/dev/null || true; kill "${GAME_PID:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 wine() { "$wine_run" "$@" </dev/null 2>>"$WORK/wine.err"; }
 users=$prefix/drive_c/users
 home=$(find "$users" -mindepth 1 -maxdepth 1 ! -name Public | head -n 1)
