@@ -38,6 +38,7 @@ case "$at" in
     ;;
   *) fail "unknown moment $at" ;;
 esac
+asked=$(date +%s%N)
 case "$how" in
   term) kill -TERM "$GAME_PID" ;;
   int) kill -INT "$GAME_PID" ;;
@@ -46,6 +47,7 @@ case "$how" in
   *) fail "unknown way to quit $how" ;;
 esac
 wait_exit 2
+took_ms=$((($(date +%s%N) - asked) / 1000000))
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"
 window_gone || fail "a Quorvane window is still there"
 grep -qF "*Break*" "$WORK/out" && fail "a break message on standard output"
@@ -57,4 +59,4 @@ case "$at" in
   keywait | pause) grep -q "Bypass security" "$WORK/out" && fail "a level had begun" ;;
   trail) grep -qx "Game Over!!!" "$WORK/out" && fail "the trail had already ended" ;;
 esac
-echo "ok: $how $at, status 0, window gone"
+echo "ok: $how $at, status 0, ended within $took_ms ms, window gone"
