@@ -15,13 +15,16 @@ started=$SECONDS
 WORK=$(mktemp -d)
 root=$WORK/root
 
-cleanup() {
-  # A debootstrap that failed half-way can leave /proc or /sys mounted in the root: nothing
-  # may stay mounted there when it is deleted.
+# A debootstrap that failed half-way can leave /proc or /sys mounted in the root: nothing
+# may stay mounted there when it is deleted.
+unmount_root() {
   local mount
   for mount in $(findmnt -rn -o TARGET | grep "^$root/" | sort -r || true); do
     umount "$mount" || umount -l "$mount" || true
   done
+}
+cleanup() {
+  unmount_root
   if findmnt -rn -o TARGET | grep -q "^$root/"; then
     echo "deb.sh: $root still has mounts; not deleting $WORK" >&2
   else
@@ -62,8 +65,26 @@ for archive in "${archives[@]}"; do
   [ "${archive#* }" = bookworm ] && mirror=${archive% *}
 done
 [ -n "$mirror" ] || fail "apt here uses no Debian 12 (bookworm) mirror"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$WORK/debootstrap.log" 2>&1 ||
-  { tail -n 20 "$WORK/debootstrap.log" >&2; fail "debootstrap could not make the root from $mirror"; }
+# The base system's packages are kept beside the package between runs, so a run fetches
+# only what changed on the mirror; a fetch the network cut short is taken up once more
+# where it stopped (the root is made anew, from what was fetched).
+cache=$(dirname "$deb")/debootstrap-cache
+mkdir -p "$cache"
+make_root() {
+  debootstrap --variant=minbase --cache-dir="$cache" bookworm "$root" "$mirror" \
+    >"$WORK/debootstrap.log" 2>&1
+}
+if ! make_root; then
+  if grep -q "Couldn't download\|Failed getting release" "$WORK/debootstrap.log"; then
+    tail -n 3 "$WORK/debootstrap.log" >&2
+    echo "deb.sh: a download failed; once more, with what was fetched" >&2
+    unmount_root
+    rm -rf "$root"
+    make_root
+  else
+    false
+  fi || { tail -n 20 "$WORK/debootstrap.log" >&2; fail "debootstrap could not make the root from $mirror"; }
+fi
 printf 'deb %s main\n' "${archives[@]}" >"$root/etc/apt/sources.list"
 in_root apt-get update -qq || fail "apt-get update failed in the root"
 in_root useradd --create-home --shell /bin/bash player || fail "useradd failed in the root"
