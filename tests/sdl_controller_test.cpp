@@ -16,6 +16,8 @@
 // Standard output is a pipe this process reads, so the game's lines tell where it is.
 // Exit status 0 when the case passes, 1 when it fails, 2 when a tool failed.
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -190,15 +192,21 @@ void Quiz(Pad& pad, std::chrono::steady_clock::time_point title_at) {
 }
 
 // Whether the trail has risen a few rows above the one it started on (200): its colour
-// (13) in the picture's rows 185 to 189, shown at twice their size.
+// (13, #FF55FF) in the picture's rows 185 to 189, shown at twice their size. Read from
+// the X server directly: a strip costs a millisecond, where a screenshot tool's whole
+// screen could take longer than the climb to the top under load.
 bool TrailRose() {
-  FILE* pipe = popen(
-      "import -window root -crop 1280x10+0+370 +repage -depth 8 txt:- | grep -c '#FF55FF'", "r");
-  if (!pipe) return false;
-  int trail = 0;
-  if (std::fscanf(pipe, "%d", &trail) != 1) trail = 0;
-  pclose(pipe);
-  return trail > 0;
+  static Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XImage* strip =
+      XGetImage(display, DefaultRootWindow(display), 0, 370, 1280, 10, AllPlanes, ZPixmap);
+  if (!strip) return false;
+  bool rose = false;
+  for (int y = 0; y < strip->height && !rose; ++y) {
+    for (int x = 0; x < strip->width && !rose; ++x) rose = XGetPixel(strip, x, y) == 0xFF55FF;
+  }
+  XDestroyImage(strip);
+  return rose;
 }
 
 void Trail() {
