@@ -12,31 +12,30 @@ let frameWidth = 0, frameHeight = 0;
 // The picture: its pixels computed here. The desktop's sharp 4:3 rule: the frame
 // enlarged by whole factors (nearest neighbour), then smoothed linearly to the
 // picture's size. Where the picture is a whole multiple of the frame, the smoothing
-// does nothing: the picture is then the frame itself, and the browser enlarges it,
+// does nothing: the canvas then holds the frame itself and the browser enlarges it,
 // pixelated. Elsewhere each picture column and row samples at most two frame pixels
-// ("taps"), so only the part that samples a changed frame pixel is computed again.
-// A canvas changed in an animation frame costs the browser a copy of all of it, however
-// little changed: so the picture is shown as still bitmaps ("tiles", changed only when
-// folded) under a small canvas ("patch") over the part that has been changing. A change
-// outside the patch folds what is computed into the tiles it touched, and the patch
-// moves to the change. A tile all black is not shown at all (the canvas under it is
-// black): the browser draws every shown bitmap at every animation frame, and in the
-// bonus game nearly all the picture is black.
+// ("taps"), so only the part that samples a changed frame pixel is computed again; and
+// since a canvas as large as the picture costs the browser a copy of it at every
+// animation frame however little of it changed, the picture is shown as still bitmaps
+// ("tiles", changed only when folded) under a small canvas ("patch") over the part that
+// has been changing. A change outside the patch folds what is computed into the tiles it
+// touched, and the patch moves to the change. A tile all black is not shown at all (the
+// canvas under it is black): the browser draws every shown bitmap at every animation
+// frame, and in the bonus game nearly all the picture is black.
 let picture = null;
 let pictureWords = null;  // the picture's pixels, little-endian 0xAABBGGRR
 let columns = [], rows = [];
-let direct = false;       // the picture is the frame, one pixel a PC pixel
-let scale = 1;            // CSS pixels a picture pixel
+let direct = false;       // the canvas holds the frame, one pixel a PC pixel
 let kept = false;         // given back at the run's end: the last picture stays, whole
-// The picture's tiles and patch, over the canvas (which only keeps the picture's place,
-// its events and its name, in black); the patch's place in picture pixels; the part of
-// the picture computed since the last fold, [x0, y0, x1, y1].
+// The smoothed picture's tiles and patch, over the canvas (which then only keeps the
+// picture's place, its events and its name, in black); the patch's place in picture
+// pixels; the part of the picture computed since the last fold, [x0, y0, x1, y1].
 let tiles = [];  // { c, bitmap, board, x, y, w, h }, in picture pixels
 let patch = null, patchContext = null;
 const staging = new Map();  // an OffscreenCanvas by tile size
 let patchX = 0, patchY = 0, patchOn = false;
 let unfolded = null;
-const kPatch = [320, 240];  // the patch's largest size, in picture pixels
+const kPatch = [640, 480];  // the patch's largest size, in picture pixels
 const kTile = 240;  // a tile's largest side, in picture pixels: a whole number of CSS
                     // pixels at the usual device pixel ratios (1, 1.25, 1.5, 2, 3...)
 const kBlack = 0xff000000;  // colour 0 as a canvas word
@@ -73,9 +72,10 @@ export function frameRead() {
 // first frame).
 export const paletteRead = () => Array.from(rgbOf);
 
-// The picture as shown, in its own pixels (RGBA): the tiles shown (on black) with the
-// patch over them.
+// The picture as shown, in its own pixels (RGBA): the canvas, or the tiles shown (on
+// black) with the patch over them.
 export function pictureImage() {
+  if (direct) return context.getImageData(0, 0, canvas.width, canvas.height);
   const c = new OffscreenCanvas(picture.width, picture.height);
   const g = c.getContext('2d', { alpha: false, willReadFrequently: true });
   g.fillStyle = '#000';
@@ -85,8 +85,8 @@ export function pictureImage() {
   return g.getImageData(0, 0, c.width, c.height);
 }
 
-// Whether the patch is up (for the tests).
-export const patchShown = () => patchOn;
+// Whether the smoothed picture's patch is up (for the tests).
+export const patchShown = () => !direct && patchOn;
 
 // The picture as shown; a pixel of no palette colour (a blend) reads "x".
 export function pictureRead() {
@@ -126,13 +126,15 @@ function relayout() {
     picture = context.createImageData(pictureWidth, pictureHeight);
     pictureWords = new Uint32Array(picture.data.buffer);
   }
-  context.fillStyle = '#000';
-  context.fillRect(0, 0, canvas.width, canvas.height);
-  if (!direct) {
+  if (direct) {
+    for (const t of tiles) t.c.hidden = true;
+    if (patch) patch.hidden = true;
+    patchOn = false;
+  } else {
     columns = taps(frameWidth, laid.factorX, width);
     rows = taps(frameHeight, laid.factorY, height);
+    placeSmoothed(width, height, ratio);
   }
-  place(pictureWidth, pictureHeight, (direct ? factor || 1 : 1) / ratio);
   if (stats.shown || kept) drawArea(0, frameHeight, 0, frameWidth); else blank();
 }
 
@@ -147,10 +149,8 @@ function overlay() {
   return c;
 }
 
-// Puts the tiles and the patch over the canvas, for a picture of width x height pixels
-// shown `shownScale` CSS pixels a pixel (pixelated when it is the frame).
-function place(width, height, shownScale) {
-  scale = shownScale;
+// Puts the tiles and the patch over the canvas, at the picture's size.
+function placeSmoothed(width, height, ratio) {
   if (!patch) {
     patch = overlay();
     canvas.after(patch);
@@ -171,24 +171,25 @@ function place(width, height, shownScale) {
       }
     }
   }
-  const rendering = direct ? 'pixelated' : '';
   for (const t of tiles) {
-    t.c.style.transform = `translate(${canvas.offsetLeft + t.x * scale}px, ${canvas.offsetTop + t.y * scale}px)`;
-    t.c.style.width = t.w * scale + 'px';
-    t.c.style.height = t.h * scale + 'px';
-    t.c.style.imageRendering = rendering;
+    t.c.style.transform = `translate(${canvas.offsetLeft + t.x / ratio}px, ${canvas.offsetTop + t.y / ratio}px)`;
+    t.c.style.width = t.w / ratio + 'px';
+    t.c.style.height = t.h / ratio + 'px';
   }
   patch.width = Math.min(kPatch[0], width);
   patch.height = Math.min(kPatch[1], height);
-  patch.style.width = patch.width * scale + 'px';
-  patch.style.height = patch.height * scale + 'px';
-  patch.style.imageRendering = rendering;
+  patch.style.width = patch.width / ratio + 'px';
+  patch.style.height = patch.height / ratio + 'px';
   patch.hidden = true;
   patchOn = false;
 }
 
 // Shows picture pixels [x0, x1) x [y0, y1), just computed.
 function show(x0, y0, x1, y1) {
+  if (direct) {
+    context.putImageData(picture, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    return;
+  }
   unfolded = unfolded ? [Math.min(unfolded[0], x0), Math.min(unfolded[1], y0), Math.max(unfolded[2], x1),
                          Math.max(unfolded[3], y1)] : [x0, y0, x1, y1];
   if (!(patchOn && x0 >= patchX && y0 >= patchY && x1 <= patchX + patch.width && y1 <= patchY + patch.height)) {
@@ -225,7 +226,8 @@ function fold(x0, y0, x1, y1) {
   if (!patchOn) return;
   patchX = Math.min(Math.max(0, Math.round((x0 + x1 - w) / 2)), picture.width - w);
   patchY = Math.min(Math.max(0, Math.round((y0 + y1 - h) / 2)), picture.height - h);
-  patch.style.transform = `translate(${canvas.offsetLeft + patchX * scale}px, ${canvas.offsetTop + patchY * scale}px)`;
+  const ratio = window.devicePixelRatio || 1;
+  patch.style.transform = `translate(${canvas.offsetLeft + patchX / ratio}px, ${canvas.offsetTop + patchY / ratio}px)`;
   patchContext.putImageData(picture, -patchX, -patchY, patchX, patchY, w, h);
 }
 
@@ -242,7 +244,7 @@ function lit(x0, y0, x1, y1) {
 function blank() {
   context.fillStyle = '#000';
   context.fillRect(0, 0, canvas.width, canvas.height);
-  if (picture) {
+  if (!direct && picture) {
     pictureWords.fill(0xff000000);
     fold(0, 0, picture.width, picture.height);
   }
