@@ -35,8 +35,7 @@ let patch = null, patchContext = null;
 const staging = new Map();  // an OffscreenCanvas by tile size
 let patchX = 0, patchY = 0, patchOn = false;
 let unfolded = null;
-const kPatch = [320, 240];  // the patch's largest size, in picture pixels: the browser copies the
-                            // whole of it at each animation frame it changes in
+const kPatch = [640, 480];  // the patch's largest size, in picture pixels
 const kTile = 240;  // a tile's largest side, in picture pixels: a whole number of CSS
                     // pixels at the usual device pixel ratios (1, 1.25, 1.5, 2, 3...)
 const kBlack = 0xff000000;  // colour 0 as a canvas word
