@@ -30,7 +30,7 @@ let kept = false;         // given back at the run's end: the last picture stays
 // The smoothed picture's tiles and patch, over the canvas (which then only keeps the
 // picture's place, its events and its name, in black); the patch's place in picture
 // pixels; the part of the picture computed since the last fold, [x0, y0, x1, y1].
-let tiles = [];  // { c, bitmap, board, x, y, w, h }, in picture pixels
+let tiles = [];  // { c, bitmap, x, y, w, h }, in picture pixels
 let patch = null, patchContext = null;
 const staging = new Map();  // an OffscreenCanvas by tile size
 let patchX = 0, patchY = 0, patchOn = false;
@@ -166,8 +166,7 @@ function placeSmoothed(width, height, ratio) {
         c.width = Math.min(kTile, width - x);
         c.height = Math.min(kTile, height - y);
         patch.before(c);
-        const board = new OffscreenCanvas(c.width, c.height).getContext('2d', { alpha: false });
-        tiles.push({ c, bitmap: c.getContext('bitmaprenderer'), board, x, y, w: c.width, h: c.height });
+        tiles.push({ c, bitmap: c.getContext('bitmaprenderer'), x, y, w: c.width, h: c.height });
       }
     }
   }
@@ -201,24 +200,28 @@ function show(x0, y0, x1, y1) {
 
 // What was computed since the last fold into the tiles it touches, and the patch moved
 // over the change [x0, x1) x [y0, y1) when it fits there; all within one task, so
-// nothing flickers. Each tile keeps its pixels on a board of its own, so a fold puts
-// only the part that changed, then hands the tile a copy of its board.
+// nothing flickers.
 function fold(x0, y0, x1, y1) {
   const [u0, v0, u1, v1] = unfolded || [x0, y0, x1, y1];
   unfolded = null;
   for (const t of tiles) {
-    const a0 = Math.max(u0, t.x), b0 = Math.max(v0, t.y), a1 = Math.min(u1, t.x + t.w), b1 = Math.min(v1, t.y + t.h);
-    if (a0 >= a1 || b0 >= b1) continue;
-    t.board.putImageData(picture, -t.x, -t.y, a0, b0, a1 - a0, b1 - b0);
-    // Lit where it changed, or (once shown) lit anywhere.
-    const black = !lit(a0, b0, a1, b1) && !(!t.c.hidden && lit(t.x, t.y, t.x + t.w, t.y + t.h));
+    if (t.x >= u1 || t.y >= v1 || t.x + t.w <= u0 || t.y + t.h <= v0) continue;
+    let black = true;
+    for (let y = t.y; y < t.y + t.h && black; ++y) {
+      for (let at = y * picture.width + t.x, stop = at + t.w; at < stop; ++at) {
+        if (pictureWords[at] !== kBlack) {
+          black = false;
+          break;
+        }
+      }
+    }
     t.c.hidden = black;
     if (black) continue;
     const size = `${t.w}x${t.h}`;
     if (!staging.has(size)) staging.set(size, new OffscreenCanvas(t.w, t.h));
-    const copy = staging.get(size);
-    copy.getContext('2d', { alpha: false }).drawImage(t.board.canvas, 0, 0);
-    t.bitmap.transferFromImageBitmap(copy.transferToImageBitmap());
+    const board = staging.get(size);
+    board.getContext('2d', { alpha: false }).putImageData(picture, -t.x, -t.y, t.x, t.y, t.w, t.h);
+    t.bitmap.transferFromImageBitmap(board.transferToImageBitmap());
   }
   const w = patch.width, h = patch.height;
   patchOn = x1 - x0 <= w && y1 - y0 <= h && (w < picture.width || h < picture.height);
@@ -229,16 +232,6 @@ function fold(x0, y0, x1, y1) {
   const ratio = window.devicePixelRatio || 1;
   patch.style.transform = `translate(${canvas.offsetLeft + patchX / ratio}px, ${canvas.offsetTop + patchY / ratio}px)`;
   patchContext.putImageData(picture, -patchX, -patchY, patchX, patchY, w, h);
-}
-
-// Whether picture pixels [x0, x1) x [y0, y1) hold any colour but black.
-function lit(x0, y0, x1, y1) {
-  for (let y = y0; y < y1; ++y) {
-    for (let at = y * picture.width + x0, stop = at + x1 - x0; at < stop; ++at) {
-      if (pictureWords[at] !== kBlack) return true;
-    }
-  }
-  return false;
 }
 
 function blank() {
