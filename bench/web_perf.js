@@ -1,7 +1,8 @@
 // The browser page's figures, in Debian's Chromium (headless, software drawing):
 //   node bench/web_perf.js [PAGE_DIR] [SECONDS]      (default build-web/page, 10 s)
 //   ROUNDS=3 VIEWPORTS=640x520,1280x900,3840x2200    (the trail's rounds and sizes;
-//   TRAIL_ONLY=1 for those alone; COMPARE=DIR another page's trail beside it, each round)
+//   TRAIL_ONLY=1 for those alone; COMPARE=DIR another page's trail beside it, each round,
+//   the two taking turns to come first)
 // - CPU of the whole browser (every process and thread, from /proc/*/task/*/schedstat)
 //   above a blank page's in the same browser: at the name prompt and while the trail runs;
 // - the trail's CPU above a blank page, divided by that of a page that changes one
@@ -181,8 +182,12 @@ async function trailRounds(build, url, view, other) {
     for (let r = 0; r < rounds; ++r) {
       const blank = await pageUse(browser, pid, kBlank, ms);
       const load0 = loadAverage();
+      // The trail right after the blank page costs more than the one after it: with
+      // COMPARE the two take turns coming first.
+      const otherFirst = other && r % 2 === 1;
+      const before = otherFirst ? (await trailOf(browser, pid, build, other, ms)).trail : null;
       const { box, trail } = await trailOf(browser, pid, build, url, ms);
-      const compared = other ? (await trailOf(browser, pid, build, other, ms)).trail : null;
+      const compared = other ? before || (await trailOf(browser, pid, build, other, ms)).trail : null;
       const floor = await pageUse(browser, pid, onePixel([640, 480], box.shown), ms);
       const full = await pageUse(browser, pid, onePixel(box.device, box.shown), ms);
       out.push({ box, blank, trail, compared, floor, full, load: (load0 + loadAverage()) / 2 });
