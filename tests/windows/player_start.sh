@@ -58,8 +58,9 @@ for _ in $(seq 200); do
 done
 grep -qF "trace:msgbox:MSGBOX_OnInit L\"$want\"" "$WORK/err" ||
   fail "the box's text is not the line: $(grep -a msgbox "$WORK/err")"
-find_windows --onlyvisible
-[ -n "$WINDOWS" ] || fail "no message box named Quorvane"
+# The box's text is traced as the dialog starts, a moment before its window shows.
+box_shown() { find_windows --onlyvisible; [ -n "$WINDOWS" ]; }
+wait_until 10 "the message box named Quorvane" box_shown
 drive xdotool windowfocus --sync "${WINDOWS%%$'\n'*}"
 drive xdotool key Return
 wait_game_gone 'quorvane.exe --bogus'
