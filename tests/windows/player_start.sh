@@ -58,9 +58,15 @@ for _ in $(seq 200); do
 done
 grep -qF "trace:msgbox:MSGBOX_OnInit L\"$want\"" "$WORK/err" ||
   fail "the box's text is not the line: $(grep -a msgbox "$WORK/err")"
-# The box's text is traced as the dialog starts, a moment before its window shows.
-box_shown() { find_windows --onlyvisible; [ -n "$WINDOWS" ]; }
-wait_until 10 "the message box named Quorvane" box_shown
+# The box's text is traced as the dialog starts, a moment before its window shows ("start"
+# itself has ended: the game is found by its name).
+for _ in $(seq 100); do
+  find_windows --onlyvisible
+  [ -n "$WINDOWS" ] && break
+  pgrep -f 'quorvane.exe --bogus' >/dev/null || fail "the game ended before its message box showed"
+  sleep 0.1
+done
+[ -n "$WINDOWS" ] || fail "no message box named Quorvane"
 drive xdotool windowfocus --sync "${WINDOWS%%$'\n'*}"
 drive xdotool key Return
 wait_game_gone 'quorvane.exe --bogus'
