@@ -23,8 +23,15 @@ StrictModes no
 PermitRootLogin prohibit-password
 PrintMotd no
 CONFIG
-# Run as root, sshd wants its privilege separation directory.
+# Run as root, sshd wants its privilege separation directory. Run by an ordinary user, it
+# can give its session a terminal only where new terminals are of group tty (devpts
+# mounted with gid=5, as Debian mounts it; some containers do not).
 [ "$(id -u)" != 0 ] || mkdir -p /run/sshd
+if [ "$(id -u)" != 0 ]; then
+  tty_group=$(python3 -c 'import os, pty; m, s = pty.openpty(); print(os.fstat(s).st_gid)')
+  [ "$tty_group" = "$(getent group tty | cut -d: -f3)" ] ||
+    fail "new terminals here are of group $tty_group, not tty: sshd run by an ordinary user cannot give its session one (mount devpts with gid=5, or run as root)"
+fi
 "$SSHD" -D -e -f "$WORK/sshd_config" 2>"$WORK/sshd.log" &
 SSHD_PID=$!
 trap 'kill $SSHD_PID 2>/dev/null || true; cleanup' EXIT
