@@ -54,6 +54,17 @@ mv "$work/sources/quorvane-$version" "$copy"
     git -c user.name=Test -c user.email=test@example.org commit -qm sources) ||
   { echo "FAIL: git in the copy" >&2; exit 1; }
 [ "$("$copy/tools/source-date")" = "$date" ] || fail "the copy's date is not the sources'"
+# A tree with neither git nor the tarball's list packs the same files all the same.
+bare=$work/bare
+cp -a "$copy" "$bare"
+rm -rf "$bare/.git" "$bare/packaging/source-files"
+(cd "$copy" && ./tools/pack-source "$work/with-git.tar.gz") && (cd "$bare" && ./tools/pack-source "$work/bare.tar.gz") &&
+  if diff <(tar -tzf "$work/with-git.tar.gz") <(tar -tzf "$work/bare.tar.gz") >"$work/lists.diff"; then
+    pass "a tree with neither git nor a list packs the same files"
+  else
+    fail "a tree with neither git nor a list packs other files: $(head -n 20 "$work/lists.diff")"
+  fi || fail "tools/pack-source in the copies"
+rm -rf "$bare"
 release() { (cd "$1" && ./tools/release) >"$work/$2.log" 2>&1 || { cat "$work/$2.log"; fail "tools/release ($2)"; return 1; }; }
 release "$copy" first && cp -a "$copy/dist" "$work/first"
 grep -q "^release: unsigned: " "$work/first.log" || fail "an unsigned release does not say so"
