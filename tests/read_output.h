@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace quorvane::testing {
@@ -33,6 +34,21 @@ inline bool ReadOutputUntil(int fd, std::string* lines, const std::string& text,
     lines->append(buffer, static_cast<size_t>(n));
   }
   return true;
+}
+
+// Points standard output at a pipe that the test reads the game's output from, and
+// stdout, the test's own messages, at the real standard output. The pipe's read end, or
+// -1.
+inline int CaptureGameOutput() {
+  int pipe_fds[2];
+  const int saved_stdout = dup(1);
+  if (pipe(pipe_fds) != 0 || saved_stdout < 0 || dup2(pipe_fds[1], 1) < 0) return -1;
+  close(pipe_fds[1]);
+  FILE* report = fdopen(saved_stdout, "w");
+  if (!report) return -1;
+  setvbuf(report, nullptr, _IOLBF, 0);
+  stdout = report;
+  return pipe_fds[0];
 }
 
 }  // namespace quorvane::testing

@@ -268,16 +268,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_case = argv[1];
-  int pipe_fds[2];
-  const int saved_stdout = dup(1);
-  if (pipe(pipe_fds) != 0 || saved_stdout < 0 || dup2(pipe_fds[1], 1) < 0) return 2;
-  close(pipe_fds[1]);
-  g_output = pipe_fds[0];
-  // The messages of this test go to the real standard output.
-  FILE* report = fdopen(saved_stdout, "w");
-  if (!report) return 2;
-  setvbuf(report, nullptr, _IOLBF, 0);
-  stdout = report;
+  g_output = quorvane::testing::CaptureGameOutput();
+  if (g_output < 0) return 2;
 
   const bool trail = std::strcmp(g_case, "trail") == 0;
   // The quiz's pad is there before the game starts.
