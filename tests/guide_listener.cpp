@@ -248,7 +248,9 @@ const char* KeyFor(char heading) {
 // Steers by ear. It knows only the sound and the keys it pressed itself: the trail starts
 // heading right, as the game's help says.
 int Steer(const char* path, double enough_seconds) {
-  constexpr double kTurnAt = 48;  // pixels ahead, by the pitch: 0.48 s before the wall
+  // Pixels ahead, by the pitch: a second before the wall, so that a turn heard and keyed
+  // half a second late still comes in time.
+  constexpr double kTurnAt = 100;
   const char kClockwise[4] = {'N', 'R', 'S', 'L'};
   int heading = 1;  // 'R'
   GrowingFile file(path);
