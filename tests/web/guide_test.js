@@ -99,7 +99,7 @@ function installEar() {
         quietSince = -1;
         if (waiting >= 0) {
           if (h.click[0] > 0.01 || h.click[1] > 0.01 || now - waiting > 500) waiting = -1;
-        } else if (h.ahead <= 100) {  // a second ahead: a late turn still comes in time
+        } else if (h.ahead <= 48) {
           const left = h.hum[0] + 0.005 < h.hum[1];
           heading = (heading + (left ? 3 : 1)) % 4;
           const [code, key] = keys[clockwise[heading]];
