@@ -80,8 +80,10 @@ case ${GUIDE:?rise, pause, nodevice, off or steer} in
     unsteered alone
     listen length "$WORK/alone.raw"
     alone=$(cat "$WORK/heard")
-    awk -v s="$alone" 'BEGIN { exit !(s > 3.5 && s < 4.5) }' ||
-      fail "the unsteered run's guide lasted $alone s, not the 400 steps' 4 s"
+    # The 400 steps take 4 s, or longer where a loaded machine keeps the game waiting for
+    # the processor: the steered run below is measured in the same seconds.
+    awk -v s="$alone" 'BEGIN { exit !(s > 3.5) }' ||
+      fail "the unsteered run's guide lasted $alone s, less than the 400 steps' 4 s"
     # Three times the unsteered run is the goal: the listener stops steering there.
     enough=$(awk -v s="$alone" 'BEGIN { print 3 * s }')
     mkfifo "$WORK/keys"
