@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "guide_ear.h"
@@ -70,6 +71,17 @@ std::vector<Heard> HearAll(const std::vector<float>& samples) {
   return heard;
 }
 
+// The first and last windows that hold the tone, or -1 and -1 where none does.
+std::pair<int, int> TonedSpan(const std::vector<Heard>& heard) {
+  int first = -1, last = -1;
+  for (int i = 0; i < static_cast<int>(heard.size()); ++i) {
+    if (heard[i].tone < kToneHeard) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  return {first, last};
+}
+
 int Fail(const std::string& why) {
   std::printf("FAIL: %s\n", why.c_str());
   return 1;
@@ -80,12 +92,7 @@ int Fail(const std::string& why) {
 // is nothing but silence.
 int Rise(const std::vector<float>& samples) {
   const std::vector<Heard> heard = HearAll(samples);
-  int first = -1, last = -1;
-  for (int i = 0; i < static_cast<int>(heard.size()); ++i) {
-    if (heard[i].tone < kToneHeard) continue;
-    if (first < 0) first = i;
-    last = i;
-  }
+  const auto [first, last] = TonedSpan(heard);
   if (first < 0) return Fail("no tone in the sound");
   // Whole windows of tone only: the first and last may hold its start or its end.
   std::vector<double> tenths;
@@ -147,24 +154,14 @@ int Silent(const std::vector<float>& samples) {
 
 int Length(const std::vector<float>& samples) {
   const std::vector<Heard> heard = HearAll(samples);
-  int first = -1, last = -1;
-  for (int i = 0; i < static_cast<int>(heard.size()); ++i) {
-    if (heard[i].tone < kToneHeard) continue;
-    if (first < 0) first = i;
-    last = i;
-  }
+  const auto [first, last] = TonedSpan(heard);
   std::printf("%.3f\n", first < 0 ? 0.0 : (last - first + 1) * double{kHop} / kRate);
   return 0;
 }
 
 int Gap(const std::vector<float>& samples) {
   const std::vector<Heard> heard = HearAll(samples);
-  int first = -1, last = -1;
-  for (int i = 0; i < static_cast<int>(heard.size()); ++i) {
-    if (heard[i].tone < kToneHeard) continue;
-    if (first < 0) first = i;
-    last = i;
-  }
+  const auto [first, last] = TonedSpan(heard);
   long longest = 0, run = 0;
   if (first >= 0) {
     for (size_t at = static_cast<size_t>(first) * kHop; at < static_cast<size_t>(last) * kHop;
